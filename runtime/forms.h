@@ -260,7 +260,9 @@ class Form {
   const std::string& name() const { return name_; }
 
   // Design.
-  std::string caption;
+  const std::string& caption() const { return caption_; }
+  // A caption that takes the title bar away, or brings it back, keeps the client size.
+  void setCaption(std::string text);
   int borderStyle = 2;  // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window
   bool controlBox = true;
   bool minButton = true;
@@ -337,6 +339,7 @@ class Form {
 
   Runtime& rt_;
   std::string name_;
+  std::string caption_;
   float left_ = 0, top_ = 0, width_ = 3000, height_ = 3000;
   bool visible_ = false;
   bool loaded_ = false;

@@ -174,7 +174,7 @@ void Runtime::syncWindow(Form& f) {
   if (f.deviceWindow_ == 0) return;
   device::WindowDesc d;
   d.name = f.name();
-  d.title = f.caption;
+  d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = f.visible_;
@@ -193,7 +193,7 @@ void Runtime::load(Form& f) {
   nextHwnd_ += 4;
   device::WindowDesc d;
   d.name = f.name();
-  d.title = f.caption;
+  d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = false;
@@ -385,7 +385,7 @@ void Runtime::fireDueTimers() {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
     if (!t->armed()) continue;
     t->startedAt = now;
-    if (t->onTimer) t->onTimer();
+    if (t->onTimer) asProgramCode(t->onTimer);
   }
 }
 
@@ -452,6 +452,10 @@ Control* Runtime::controlAt(Form& f, float xTwips, float yTwips) {
 }
 
 void Runtime::dispatch(const device::Event& e) {
+  asProgramCode([&] { route(e); });
+}
+
+void Runtime::route(const device::Event& e) {
   switch (e.kind) {
     case device::EventKind::Close: {
       for (auto& b : boxes_) {

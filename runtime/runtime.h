@@ -113,7 +113,9 @@ class Runtime : public device::Host {
   struct MessageBoxWindow;
 
  private:
+  // Hands an event to the window and the handler it is for.
   void dispatch(const device::Event& e);
+  void route(const device::Event& e);
   void dispatchKey(const device::Event& e);
   void dispatchMouse(const device::Event& e);
   void fireDueTimers();

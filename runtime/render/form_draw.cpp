@@ -279,7 +279,7 @@ Chrome chromeOf(const Form& form) {
   Chrome c;
   c.frame = form.frameX();
   c.captionY = form.captionY();
-  c.title = form.caption;
+  c.title = form.caption();
   c.closeBox = form.controlBox && c.captionY > c.frame;
   // Dialog frames and tool windows carry no icon in their title bar.
   bool iconStyle = form.borderStyle == 1 || form.borderStyle == 2;
