@@ -292,6 +292,8 @@ class Form {
 
   bool visible() const { return visible_; }
   std::int32_t hWnd() const { return hwnd_; }
+  // The pointer holds the close box down.
+  bool closeBoxPressed() const { return closeBoxPressed_; }
 
   // The run time's window operations (load on first use happens through FormRef).
   void Show(int style = 0);
@@ -349,6 +351,7 @@ class Form {
   Control* active_ = nullptr;
   Control* pressed_ = nullptr;  // the button the pointer holds down
   bool dirty_ = true;
+  bool closeBoxPressed_ = false;
   std::function<void()> detach_;
 };
 
