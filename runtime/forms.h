@@ -126,7 +126,7 @@ class CheckBox : public Control {
  public:
   CheckBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::CheckBox) {}
   std::int16_t value() const { return value_; }
-  // Setting the value runs Click when it changes, as the run time did.
+  // Setting the value from code runs Click when it changes.
   void setValue(std::int16_t v);
   std::function<void()> onClick;
 
