@@ -1,5 +1,6 @@
 // Starts the run time on a device and hands it the program's Main.
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -9,14 +10,9 @@
 #include "runtime/store.h"
 #include "win32/win32.h"
 
-int main(int argc, char** argv) {
-  // Windows hands a program the text after its own name; rebuild it from the words.
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
+namespace {
 
+int run(const std::string& commandLine) {
   std::unique_ptr<device::Device> dev = device::createDevice();
   dev->trace().event("start", {{"args", commandLine}});
   int code = 0;
@@ -25,22 +21,44 @@ int main(int argc, char** argv) {
     win32::Api api(*dev);
     engine::Program program(runtime, api);
     try {
-      try {
-        program.Main();
-        // The program lives on while any of its windows is loaded.
-        while (runtime.anyFormLoaded()) runtime.idle();
-      } catch (const rt::Error& e) {
-        runtime.reportUnhandled(e);
-        code = 1;
-      }
+      // An error that reaches no handler of the program gets the run time's own report.
+      rt::onError(
+          [&] {
+            program.Main();
+            // The program lives on while any of its windows is loaded.
+            while (runtime.anyFormLoaded()) runtime.idle();
+          },
+          [&](const rt::Error& e) {
+            code = 1;
+            runtime.reportUnhandled(e);
+          });
     } catch (const rt::EndProgram& end) {
       code = code != 0 ? code : end.exitCode;
-    } catch (const rt::Error& e) {
-      std::fprintf(stderr, "grimsaver: %s\n", e.description().c_str());
+    } catch (const std::exception& e) {
+      // The report itself failed.
+      std::fprintf(stderr, "grimsaver: %s\n", e.what());
       code = 1;
     }
   }
   dev->trace().event("exit", {{"code", std::to_string(code)}});
   dev->shutdown();
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Windows hands a program the text after its own name; rebuild it from the words.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  try {
+    return run(commandLine);
+  } catch (const std::exception& e) {
+    // The device or the run time could not be set up.
+    std::fprintf(stderr, "grimsaver: %s\n", e.what());
+    return 1;
+  }
 }

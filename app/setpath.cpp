@@ -1,7 +1,8 @@
-// Points the "Path" setting at an installed folder, as the original installer did.
+// Points the "Path" setting at an installed folder: the program reads its files from there.
 // Usage: grimsaver-setpath [--if-missing] FOLDER/
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "engine/program.h"
@@ -27,8 +28,8 @@ int main(int argc, char** argv) {
     rt::SettingsStore store(rt::SettingsStore::defaultFolder());
     if (ifMissing && !store.get(engine::kAppName, engine::kSection, "Path").empty()) return 0;
     store.save(engine::kAppName, engine::kSection, "Path", folder);
-  } catch (const rt::Error& e) {
-    std::fprintf(stderr, "grimsaver-setpath: %s\n", e.description().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "grimsaver-setpath: %s\n", e.what());
     return 1;
   }
   return 0;

@@ -13,7 +13,7 @@ std::string versionLine(std::int32_t major, std::int32_t minor, std::int32_t rev
 }
 
 AboutBoxForm::AboutBoxForm(engine::Program& prog) : rt::Form(prog.rt, "frmAboutBox"), prog_(prog) {
-  caption = "About Box";
+  setCaption("About Box");
   borderStyle = 2;
   controlBox = false;
   minButton = false;

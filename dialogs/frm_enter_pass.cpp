@@ -49,7 +49,7 @@ EnterPassForm::EnterPassForm(engine::Program& prog)
 void EnterPassForm::Form_Load() {
   bFirstActivate = true;
   prog_.CenterForm(*this);
-  caption.clear();
+  setCaption("");
   prog_.iPassResult = engine::PassResultPending;
 }
 

@@ -16,7 +16,7 @@ void centred(rt::Label& label, const char* text, float l, float t, float w, floa
 }  // namespace
 
 OrderForm::OrderForm(engine::Program& prog) : rt::Form(prog.rt, "frmOrder"), prog_(prog) {
-  caption = "Reward the Author For His Hard Work (yeah, right)";
+  setCaption("Reward the Author For His Hard Work (yeah, right)");
   borderStyle = 3;
   controlBox = false;
   minButton = false;

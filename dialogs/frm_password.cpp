@@ -26,7 +26,7 @@ void passwordBox(rt::TextBox& box) {
 }  // namespace
 
 PasswordForm::PasswordForm(engine::Program& prog) : rt::Form(prog.rt, "frmPassword"), prog_(prog) {
-  caption = kTitle;
+  setCaption(kTitle);
   borderStyle = 3;
   controlBox = false;
   minButton = false;

@@ -8,7 +8,7 @@ namespace dialogs {
 
 WrongPassForm::WrongPassForm(engine::Program& prog)
     : rt::Form(prog.rt, "frmWrongPass"), prog_(prog) {
-  caption = "frmWrngPass";
+  setCaption("frmWrngPass");
   borderStyle = 2;
   controlBox = false;
   minButton = false;
@@ -42,7 +42,7 @@ WrongPassForm::WrongPassForm(engine::Program& prog)
 
 void WrongPassForm::Form_Load() {
   prog_.CenterForm(*this);
-  caption.clear();
+  setCaption("");
   tmrTimeOut.setTimerEnabled(true);
 }
 

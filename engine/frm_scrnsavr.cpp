@@ -11,7 +11,7 @@
 namespace engine {
 
 ScreenSaverForm::ScreenSaverForm(Program& prog) : rt::Form(prog.rt, "frmScrnSavr"), prog_(prog) {
-  caption = kMainFormCaption;
+  setCaption(kMainFormCaption);
   borderStyle = 0;
   controlBox = false;
   minButton = false;
@@ -124,7 +124,7 @@ void ScreenSaverForm::Ending() {
 }
 
 BitmapForm::BitmapForm(Program& prog) : rt::Form(prog.rt, "frmBitmap") {
-  caption = "Form1";
+  setCaption("Form1");
   setLeft(1140);
   setTop(1515);
   setWidth(6255);

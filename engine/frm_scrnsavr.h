@@ -27,8 +27,8 @@ class ScreenSaverForm : public rt::Form {
 
  private:
   void Ending();
-  // Kept wider than the original's 16 bits: a twips position beyond pixel 2184 would
-  // otherwise overflow and end the saver on a mere mouse move.
+  // Kept in 32 bits: in 16 bits a twips position beyond pixel 2184 would overflow and end
+  // the saver on a mere mouse move.
   std::int32_t iLastX = 0;
   std::int32_t iLastY = 0;
   Program& prog_;

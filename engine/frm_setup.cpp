@@ -27,7 +27,7 @@ void rule(rt::Line& line, float x1, float y, float x2) {
 }  // namespace
 
 SetupForm::SetupForm(Program& prog) : rt::Form(prog.rt, "frmSetup"), prog_(prog) {
-  caption = "Screen Saver Settings";
+  setCaption("Screen Saver Settings");
   borderStyle = 3;
   controlBox = false;
   minButton = false;

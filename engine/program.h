@@ -181,6 +181,7 @@ class Program {
   // Sound.
   void SetupSounds();
   void InitSound(std::int32_t hWnd);
+  void InitSoundHandler(const rt::Error& e, int step);
   void StopAllSounds();
 
   // The password prompt and the wrong-password notice of the ending flow.
@@ -212,19 +213,20 @@ class Program {
   // Runs a step of Main with Main's handler installed.
   template <class F>
   void Guarded(F&& step) {
-    try {
-      step();
-    } catch (const rt::Error& e) {
+    rt::onError(step, [this](const rt::Error& e) {
       // An error raised while the handler runs is not the handler's to take.
-      if (mainHandlerRunning_) throw;
+      if (mainHandlerRunning_) throw e;
       MainErrorHandler(e);
-    }
+    });
   }
   // A copy of the scene: an error goes to Main's handler and drawing goes on after it.
   void SceneBlt(const Surface& dst, std::int32_t dx, std::int32_t dy, std::int32_t dw,
                 std::int32_t dh, const Surface& src, std::int32_t sx, std::int32_t sy,
                 std::int32_t sw, std::int32_t sh, std::int32_t flags);
+  // The body of InitSurfaces, under its handler.
+  void MakeSurfaces();
   void InitSurfacesHandler(const rt::Error& e);
+  void UpdatePrimaryHandler(const rt::Error& e);
   Surface MakeSheet(const char* name);
   std::int32_t px(float n) const;
   std::int32_t py(float n) const;

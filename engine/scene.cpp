@@ -36,12 +36,7 @@ void Program::ResetRunner() {
 void Program::SceneBlt(const Surface& dst, std::int32_t dx, std::int32_t dy, std::int32_t dw,
                        std::int32_t dh, const Surface& src, std::int32_t sx, std::int32_t sy,
                        std::int32_t sw, std::int32_t sh, std::int32_t flags) {
-  try {
-    dst->Blt(dx, dy, dw, dh, src, sx, sy, sw, sh, flags);
-  } catch (const rt::Error& e) {
-    if (mainHandlerRunning_) throw;
-    MainErrorHandler(e);
-  }
+  Guarded([&] { dst->Blt(dx, dy, dw, dh, src, sx, sy, sw, sh, flags); });
 }
 
 void Program::SceneStep() {

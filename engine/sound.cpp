@@ -22,21 +22,21 @@ void clsSound::ChangeVolume(std::int32_t Level) {
 
 void clsSound::OpenSound(const std::string& strWaveFile, std::int16_t iCount) {
   int step = 1;
-  try {
-    if (prog_.frmSetup->chkSoundEnabled.value() == 0) return;
-    step = 2;
-    iBufferCount = iCount;
-    step = 3;
-    dsbBuffers.assign(static_cast<std::size_t>(std::max<std::int16_t>(iCount, 0)), nullptr);
-    step = 4;
-    std::string file = prog_.strPath + strWaveFile + ".wav";
-    // The kit refuses a missing file like a damaged one; tell the user which it is.
-    struct stat st {};
-    if (::stat(rt::resolvePath(file).c_str(), &st) != 0) rt::raise(rt::kErrFileNotFound);
-    for (auto& slot : dsbBuffers) slot = prog_.dsMain->CreateSoundBufferFromWaveFile(file);
-  } catch (const rt::Error& e) {
-    OpenSoundHandler(e, strWaveFile, step);
-  }
+  rt::onError(
+      [&] {
+        if (prog_.frmSetup->chkSoundEnabled.value() == 0) return;
+        step = 2;
+        iBufferCount = iCount;
+        step = 3;
+        dsbBuffers.assign(static_cast<std::size_t>(std::max<std::int16_t>(iCount, 0)), nullptr);
+        step = 4;
+        std::string file = prog_.strPath + strWaveFile + ".wav";
+        // The kit refuses a missing file like a damaged one; tell the user which it is.
+        struct stat st {};
+        if (::stat(rt::resolvePath(file).c_str(), &st) != 0) rt::raise(rt::kErrFileNotFound);
+        for (auto& slot : dsbBuffers) slot = prog_.dsMain->CreateSoundBufferFromWaveFile(file);
+      },
+      [&](const rt::Error& e) { OpenSoundHandler(e, strWaveFile, step); });
 }
 
 void clsSound::OpenSoundHandler(const rt::Error& e, const std::string& strWaveFile, int step) {
@@ -141,31 +141,35 @@ void Program::SetupSounds() {
 
 void Program::InitSound(std::int32_t hWnd) {
   int step = 1;
-  try {
-    if (dsMain) {
-      frmSetup->chkSoundEnabled.setValue(1);
-      return;
-    }
-    step = 2;
-    if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(rt.device());
-    dsMain = dsGlobal->DirectSoundCreate(nullptr);
-    step = 3;
-    dsMain->SetCooperativeLevel(hWnd, DSSCL_NORMAL);
-  } catch (const rt::Error& e) {
-    dsMain.reset();
-    frmSetup->chkSoundEnabled.setValue(0);
-    rt.SaveSetting(kAppName, kSection, "SoundEnabled",
-                   rt::decimalText(frmSetup->chkSoundEnabled.value()));
-    ShowMouse();
-    std::string text = JoinLines(
-        {"Direct Sound Error:", ReportRequest("Please copy down the following"), "",
-         "Error " + rt::decimalText(e.number()) + " in InitSound sub.",
-         "SRef = " + rt::decimalText(step), "",
-         "Sound will be disabled for now so you can still use the screen saver. When you've "
-         "solved the problem, sound can be re-enabled from the screen saver's settings window."});
-    rt.MsgBox(text);
-    HideMouse();
-  }
+  rt::onError(
+      [&] {
+        if (dsMain) {
+          frmSetup->chkSoundEnabled.setValue(1);
+          return;
+        }
+        step = 2;
+        if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(rt.device());
+        dsMain = dsGlobal->DirectSoundCreate(nullptr);
+        step = 3;
+        dsMain->SetCooperativeLevel(hWnd, DSSCL_NORMAL);
+      },
+      [&](const rt::Error& e) { InitSoundHandler(e, step); });
+}
+
+void Program::InitSoundHandler(const rt::Error& e, int step) {
+  dsMain.reset();
+  frmSetup->chkSoundEnabled.setValue(0);
+  rt.SaveSetting(kAppName, kSection, "SoundEnabled",
+                 rt::decimalText(frmSetup->chkSoundEnabled.value()));
+  ShowMouse();
+  std::string text = JoinLines(
+      {"Direct Sound Error:", ReportRequest("Please copy down the following"), "",
+       "Error " + rt::decimalText(e.number()) + " in InitSound sub.",
+       "SRef = " + rt::decimalText(step), "",
+       "Sound will be disabled for now so you can still use the screen saver. When you've "
+       "solved the problem, sound can be re-enabled from the screen saver's settings window."});
+  rt.MsgBox(text);
+  HideMouse();
 }
 
 void Program::StopAllSounds() {

@@ -41,68 +41,68 @@ Program::Surface Program::MakeSheet(const char* name) {
 
 void Program::InitSurfaces() {
   strLastProc = "InitSurfaces";
-  try {
-    frmScrnSavr.get();
-    displayPort = std::make_unique<EngineDisplayPort>(rt);
-    ddGlobal = std::make_unique<MhDirectDrawGlobal>(displayPort.get(), &rt.trace());
-    ddMain = ddGlobal->DirectDrawCreate("");
-    ddMain->SetCooperativeLevel(0, DDSCL_ALLOWREBOOT | DDSCL_NORMAL);
+  rt::onError([this] { MakeSurfaces(); }, [this](const rt::Error& e) { InitSurfacesHandler(e); });
+}
 
-    MhDDSURFACEDESC desc;
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    ddsPrimary = ddMain->CreateSurface(desc);
+void Program::MakeSurfaces() {
+  frmScrnSavr.get();
+  displayPort = std::make_unique<EngineDisplayPort>(rt);
+  ddGlobal = std::make_unique<MhDirectDrawGlobal>(displayPort.get(), &rt.trace());
+  ddMain = ddGlobal->DirectDrawCreate("");
+  ddMain->SetCooperativeLevel(0, DDSCL_ALLOWREBOOT | DDSCL_NORMAL);
+
+  MhDDSURFACEDESC desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  ddsPrimary = ddMain->CreateSurface(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  desc.dwWidth = iScreenWidth;
+  desc.dwHeight = iScreenHeight;
+  ddsBack = ddMain->CreateSurface(desc);
+
+  auto clipper = ddMain->CreateClipper(0);
+  clipper->SetHWnd(0, frmScrnSavr->hWnd());
+  ddsPrimary->SetClipper(clipper);
+  ddsPrimary->ClipWindow(frmScrnSavr->hWnd());
+
+  frmScrnSavr->Show();
+  desc = ddMain->GetDisplayMode();
+
+  ddsBack->BltFromPicture(*frmBitmap->picture);
+  frmBitmap->picture.reset();
+  UpdatePrimary();
+
+  ddsRFlame = MakeSheet("\\RFlame.BMP");
+  ddsLFlame = MakeSheet("\\LFlame.BMP");
+  ddsRTorch = MakeSheet("\\RTorch.BMP");
+  ddsLTorch = MakeSheet("\\LTorch.BMP");
+  MhDDCOLORKEY key;
+  if (iScreenWidth > 640) {
+    ddsLiteMask = MakeSheet("\\litemask.BMP");
+    key.dwColorSpaceLowValue = 0;
+    key.dwColorSpaceHighValue = 0;
+    ddsLiteMask->SetColorKey(DDCKEY_SRCBLT, key);
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    desc.dwWidth = iScreenWidth;
-    desc.dwHeight = iScreenHeight;
-    ddsBack = ddMain->CreateSurface(desc);
-
-    auto clipper = ddMain->CreateClipper(0);
-    clipper->SetHWnd(0, frmScrnSavr->hWnd());
-    ddsPrimary->SetClipper(clipper);
-    ddsPrimary->ClipWindow(frmScrnSavr->hWnd());
-
-    frmScrnSavr->Show();
-    desc = ddMain->GetDisplayMode();
-
-    ddsBack->BltFromPicture(*frmBitmap->picture);
-    frmBitmap->picture.reset();
-    UpdatePrimary();
-
-    ddsRFlame = MakeSheet("\\RFlame.BMP");
-    ddsLFlame = MakeSheet("\\LFlame.BMP");
-    ddsRTorch = MakeSheet("\\RTorch.BMP");
-    ddsLTorch = MakeSheet("\\LTorch.BMP");
-    MhDDCOLORKEY key;
-    if (iScreenWidth > 640) {
-      ddsLiteMask = MakeSheet("\\litemask.BMP");
-      key.dwColorSpaceLowValue = 0;
-      key.dwColorSpaceHighValue = 0;
-      ddsLiteMask->SetColorKey(DDCKEY_SRCBLT, key);
-      desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-      desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-      desc.dwWidth = scaled(703, sngScaleX);
-      desc.dwHeight = scaled(278, sngScaleY);
-      ddsSkyCopy = ddMain->CreateSurface(desc);
-      ddsSkyCopy->Blt(0, 0, desc.dwWidth, desc.dwHeight, ddsBack, 0, 0, desc.dwWidth, desc.dwHeight,
-                      DDBLT_WAIT);
-      ddsLava = MakeSheet("\\lava.BMP");
-    }
-    ddsLeftSouls = MakeSheet("\\lftsouls.BMP");
-    ddsRightSoul = MakeSheet("\\righsoul.BMP");
-    ddsPortal = MakeSheet("\\portal.BMP");
-    ddsRunner = MakeSheet("\\runner.BMP");
-    ddsRunner->SetColorKey(DDCKEY_SRCBLT, key);
-
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    desc.dwWidth = scaled(45, sngScaleX);
-    desc.dwHeight = scaled(55, sngScaleY);
-    ddsRunnerSave = ddMain->CreateSurface(desc);
-  } catch (const rt::Error& e) {
-    InitSurfacesHandler(e);
+    desc.dwWidth = scaled(703, sngScaleX);
+    desc.dwHeight = scaled(278, sngScaleY);
+    ddsSkyCopy = ddMain->CreateSurface(desc);
+    ddsSkyCopy->Blt(0, 0, desc.dwWidth, desc.dwHeight, ddsBack, 0, 0, desc.dwWidth, desc.dwHeight,
+                    DDBLT_WAIT);
+    ddsLava = MakeSheet("\\lava.BMP");
   }
+  ddsLeftSouls = MakeSheet("\\lftsouls.BMP");
+  ddsRightSoul = MakeSheet("\\righsoul.BMP");
+  ddsPortal = MakeSheet("\\portal.BMP");
+  ddsRunner = MakeSheet("\\runner.BMP");
+  ddsRunner->SetColorKey(DDCKEY_SRCBLT, key);
+
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  desc.dwWidth = scaled(45, sngScaleX);
+  desc.dwHeight = scaled(55, sngScaleY);
+  ddsRunnerSave = ddMain->CreateSurface(desc);
 }
 
 void Program::InitSurfacesHandler(const rt::Error& e) {
@@ -140,27 +140,31 @@ void Program::InitSurfacesHandler(const rt::Error& e) {
 }
 
 void Program::UpdatePrimary() {
-  try {
-    ddsPrimary->Blt(iOffsetX, iOffsetY, iScreenWidth, iScreenHeight, ddsBack, 0, 0, iScreenWidth,
-                    iScreenHeight, DDBLT_WAIT);
-  } catch (const rt::Error& e) {
-    if (e.number() == DDERR_SURFACELOST) {
-      RestoreAll();
-      return;
-    }
-    if (e.number() == DDERR_SURFACEBUSY) {
-      // Go on without this copy; the next pass copies again.
-      api.Sleep(50);
-      rt.DoEvents();
-      return;
-    }
-    ShowMouse();
-    std::string text =
-        JoinLines({"A general error has occurred:", ReportRequest("Please copy this down"), "",
-                   "Error Number: " + rt::decimalText(e.number()),
-                   rt::errorText(e.number()) + " in UpdatePrimary"});
-    ReportAndEnd(text);
+  rt::onError(
+      [this] {
+        ddsPrimary->Blt(iOffsetX, iOffsetY, iScreenWidth, iScreenHeight, ddsBack, 0, 0,
+                        iScreenWidth, iScreenHeight, DDBLT_WAIT);
+      },
+      [this](const rt::Error& e) { UpdatePrimaryHandler(e); });
+}
+
+void Program::UpdatePrimaryHandler(const rt::Error& e) {
+  if (e.number() == DDERR_SURFACELOST) {
+    RestoreAll();
+    return;
   }
+  if (e.number() == DDERR_SURFACEBUSY) {
+    // Go on without this copy; the next pass copies again.
+    api.Sleep(50);
+    rt.DoEvents();
+    return;
+  }
+  ShowMouse();
+  std::string text =
+      JoinLines({"A general error has occurred:", ReportRequest("Please copy this down"), "",
+                 "Error Number: " + rt::decimalText(e.number()),
+                 rt::errorText(e.number()) + " in UpdatePrimary"});
+  ReportAndEnd(text);
 }
 
 void Program::RestoreAll() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "runtime/error.h"
@@ -130,6 +131,16 @@ std::string errorText(std::int32_t number) {
 
 void raise(std::int32_t number) {
   throw Error(number, errorText(number));
+}
+
+Error errorFrom(const std::exception& failure) {
+  std::int32_t number = kErrInternal;
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+    number = kErrOutOfMemory;
+  } else if (dynamic_cast<const std::out_of_range*>(&failure) != nullptr) {
+    number = kErrSubscript;
+  }
+  return Error(number, errorText(number));
 }
 
 }  // namespace rt

@@ -280,7 +280,7 @@ int Form::frameX() const {
 int Form::captionY() const {
   if (borderStyle == 0) return 0;
   // Without a caption and a control box a window has no title bar.
-  if (caption.empty() && !controlBox) return frameX();
+  if (caption_.empty() && !controlBox) return frameX();
   return frameX() + (borderStyle == 4 || borderStyle == 5 ? 15 : 18);
 }
 
@@ -290,6 +290,12 @@ float Form::scaleWidth() const {
 
 float Form::scaleHeight() const {
   return height_ - static_cast<float>((captionY() + frameX()) * Runtime::kTwipsPerPixel);
+}
+
+void Form::setCaption(std::string text) {
+  float w = scaleWidth(), h = scaleHeight();
+  caption_ = std::move(text);
+  setClientSize(w, h);
 }
 
 void Form::setClientSize(float w, float h) {

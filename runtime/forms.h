@@ -126,7 +126,7 @@ class CheckBox : public Control {
  public:
   CheckBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::CheckBox) {}
   std::int16_t value() const { return value_; }
-  // Setting the value runs Click when it changes, as the run time did.
+  // Setting the value from code runs Click when it changes.
   void setValue(std::int16_t v);
   std::function<void()> onClick;
 
@@ -260,7 +260,9 @@ class Form {
   const std::string& name() const { return name_; }
 
   // Design.
-  std::string caption;
+  const std::string& caption() const { return caption_; }
+  // A caption that takes the title bar away, or brings it back, keeps the client size.
+  void setCaption(std::string text);
   int borderStyle = 2;  // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window
   bool controlBox = true;
   bool minButton = true;
@@ -290,6 +292,8 @@ class Form {
 
   bool visible() const { return visible_; }
   std::int32_t hWnd() const { return hwnd_; }
+  // The pointer holds the close box down.
+  bool closeBoxPressed() const { return closeBoxPressed_; }
 
   // The run time's window operations (load on first use happens through FormRef).
   void Show(int style = 0);
@@ -337,6 +341,7 @@ class Form {
 
   Runtime& rt_;
   std::string name_;
+  std::string caption_;
   float left_ = 0, top_ = 0, width_ = 3000, height_ = 3000;
   bool visible_ = false;
   bool loaded_ = false;
@@ -346,6 +351,7 @@ class Form {
   Control* active_ = nullptr;
   Control* pressed_ = nullptr;  // the button the pointer holds down
   bool dirty_ = true;
+  bool closeBoxPressed_ = false;
   std::function<void()> detach_;
 };
 

@@ -18,9 +18,15 @@ struct Runtime::MessageBoxWindow {
   render::MessageBoxLayout layout;
   device::Rect rect;
   device::WindowId window = 0;
-  bool okDown = false;
-  bool painted = false;  // drawn as okDown is now
+  // Modal windows shown when it opened: one shown since is above it and takes the input.
+  std::size_t modalDepth = 0;
+  // The button the pointer went down on, and whether the pointer is on it now.
+  enum class Part { None, Ok, Close } held = Part::None;
+  bool over = false;
+  bool painted = false;  // drawn as the buttons are now
   bool done = false;
+  bool okPressed() const { return held == Part::Ok && over; }
+  bool closePressed() const { return held == Part::Close && over; }
 };
 
 namespace {
@@ -174,7 +180,7 @@ void Runtime::syncWindow(Form& f) {
   if (f.deviceWindow_ == 0) return;
   device::WindowDesc d;
   d.name = f.name();
-  d.title = f.caption;
+  d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = f.visible_;
@@ -193,7 +199,7 @@ void Runtime::load(Form& f) {
   nextHwnd_ += 4;
   device::WindowDesc d;
   d.name = f.name();
-  d.title = f.caption;
+  d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = false;
@@ -277,6 +283,7 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
   if (capture_ == &f) {
     capture_ = nullptr;
     captureControl_ = nullptr;
+    closeBoxDown_ = false;
   }
   if (keyTarget_ == &f) {
     keyTarget_ = nullptr;
@@ -385,7 +392,7 @@ void Runtime::fireDueTimers() {
     if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
     if (!t->armed()) continue;
     t->startedAt = now;
-    if (t->onTimer) t->onTimer();
+    if (t->onTimer) asProgramCode(t->onTimer);
   }
 }
 
@@ -452,6 +459,10 @@ Control* Runtime::controlAt(Form& f, float xTwips, float yTwips) {
 }
 
 void Runtime::dispatch(const device::Event& e) {
+  asProgramCode([&] { route(e); });
+}
+
+void Runtime::route(const device::Event& e) {
   switch (e.kind) {
     case device::EventKind::Close: {
       for (auto& b : boxes_) {
@@ -478,15 +489,47 @@ void Runtime::dispatch(const device::Event& e) {
   }
 }
 
-void Runtime::boxKey(int vk) {
-  if (vk == kVkReturn || vk == kVkEscape || vk == kVkSpace) boxes_.back()->done = true;
+Runtime::MessageBoxWindow* Runtime::inputBox() const {
+  if (boxes_.empty()) return nullptr;
+  MessageBoxWindow* b = boxes_.back().get();
+  return b->modalDepth >= modal_.size() ? b : nullptr;
+}
+
+void Runtime::boxKey(MessageBoxWindow& b, int vk) {
+  if (vk == kVkReturn || vk == kVkEscape || vk == kVkSpace) b.done = true;
+}
+
+bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
+  auto onScreen = [&](const device::Rect& r) {
+    return device::Rect{b.rect.x + r.x, b.rect.y + r.y, r.w, r.h};
+  };
+  device::Rect ok = onScreen(b.layout.ok), close = onScreen(b.layout.close);
+  bool okWas = b.okPressed(), closeWas = b.closePressed();
+  if (e.kind == device::EventKind::MouseDown && b.held == MessageBoxWindow::Part::None) {
+    if (ok.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Ok;
+    if (close.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Close;
+  }
+  bool captured = b.held != MessageBoxWindow::Part::None;
+  b.over = (b.held == MessageBoxWindow::Part::Ok && ok.contains(e.x, e.y)) ||
+           (b.held == MessageBoxWindow::Part::Close && close.contains(e.x, e.y));
+  if (e.kind == device::EventKind::MouseUp) {
+    // OK and the close box both close the box.
+    if (b.over) b.done = true;
+    b.held = MessageBoxWindow::Part::None;
+    b.over = false;
+  }
+  if (b.okPressed() != okWas || b.closePressed() != closeWas) b.painted = false;
+  if (captured || b.rect.contains(e.x, e.y)) return true;
+  // A box opened while no modal window was shown disables no window: the pointer outside it
+  // still reaches the windows below.
+  return b.modalDepth > 0;
 }
 
 void Runtime::dispatchKey(const device::Event& e) {
   if (e.kind == device::EventKind::KeyDown && e.vk == kVkShift) shiftState_ |= 1;
   if (e.kind == device::EventKind::KeyUp && e.vk == kVkShift) shiftState_ &= ~1;
-  if (!boxes_.empty()) {
-    if (e.kind == device::EventKind::KeyDown) boxKey(e.vk);
+  if (MessageBoxWindow* b = inputBox()) {
+    if (e.kind == device::EventKind::KeyDown) boxKey(*b, e.vk);
     return;
   }
   Form* f = inputForm();
@@ -597,20 +640,8 @@ void Runtime::dispatchKey(const device::Event& e) {
 void Runtime::dispatchMouse(const device::Event& e) {
   std::int16_t button = static_cast<std::int16_t>(e.button);
   std::int16_t shift = static_cast<std::int16_t>(shiftState_);
-  if (!boxes_.empty()) {
-    MessageBoxWindow& b = *boxes_.back();
-    device::Rect ok{b.rect.x + b.layout.ok.x, b.rect.y + b.layout.ok.y, b.layout.ok.w,
-                    b.layout.ok.h};
-    if (e.kind == device::EventKind::MouseDown && ok.contains(e.x, e.y)) {
-      b.okDown = true;
-      b.painted = false;
-    }
-    if (e.kind == device::EventKind::MouseUp) {
-      if (b.okDown && ok.contains(e.x, e.y)) b.done = true;
-      if (b.okDown) b.painted = false;
-      b.okDown = false;
-    }
-    return;
+  if (MessageBoxWindow* b = inputBox()) {
+    if (boxMouse(*b, e)) return;
   }
 
   Form* f = capture_ != nullptr ? capture_ : formAt(e.x, e.y);
@@ -629,10 +660,9 @@ void Runtime::dispatchMouse(const device::Event& e) {
       activate(*f);
     }
     capture_ = f;
-    // The close box on the title bar.
-    if (f->borderStyle != 0 && f->controlBox && cy < 0 && cy >= -(f->captionY() - f->frameX())) {
-      int fromRight = r.w - f->frameX() - (e.x - r.x);
-      if (fromRight >= 2 && fromRight <= 18) closeBoxDown_ = true;
+    if (render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y)) {
+      closeBoxDown_ = true;
+      pressCloseBox(*f, true);
       return;
     }
     Control* c = (cx >= 0 && cy >= 0) ? controlAt(*f, xt, yt) : nullptr;
@@ -660,8 +690,8 @@ void Runtime::dispatchMouse(const device::Event& e) {
     captureControl_ = nullptr;
     closeBoxDown_ = false;
     if (closeBox) {
-      int fromRight = r.w - f->frameX() - (e.x - r.x);
-      if (cy < 0 && fromRight >= 2 && fromRight <= 18) unload(*f, vbFormControlMenu);
+      pressCloseBox(*f, false);
+      if (render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y)) unload(*f, vbFormControlMenu);
       return;
     }
     if (c == nullptr) {
@@ -692,10 +722,21 @@ void Runtime::dispatchMouse(const device::Event& e) {
     return;
   }
 
-  // Mouse move: the form hears it where no control is.
+  // Mouse move: a held close box looks pressed while the pointer is on it.
+  if (closeBoxDown_) {
+    pressCloseBox(*f, render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y));
+    return;
+  }
+  // The form hears it where no control is.
   if (captureControl_ == nullptr && cx >= 0 && cy >= 0 && controlAt(*f, xt, yt) == nullptr) {
     f->Form_MouseMove(lastMouseButton_, shift, xt, yt);
   }
+}
+
+void Runtime::pressCloseBox(Form& f, bool pressed) {
+  if (f.closeBoxPressed_ == pressed) return;
+  f.closeBoxPressed_ = pressed;
+  f.dirty_ = true;
 }
 
 // ---- message boxes ---------------------------------------------------------------------------
@@ -717,6 +758,7 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
   d.kind = device::WindowKind::MessageBox;
   d.visible = true;
   box->window = dev_.createWindow(d);
+  box->modalDepth = modal_.size();
   trace().event("msgbox",
                 {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
   boxes_.push_back(std::move(box));
@@ -781,7 +823,8 @@ void Runtime::repaint() {
     if (b->painted) continue;
     render::Canvas canvas;
     canvas.resize(b->rect.w, b->rect.h);
-    render::drawMessageBox(b->text, b->flags, b->title, b->layout, b->okDown, canvas);
+    render::drawMessageBox(b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
+                           b->closePressed());
     dev_.presentWindow(b->window, canvas.px.data(), canvas.w, canvas.h, canvas.w);
     b->painted = true;
   }

@@ -113,7 +113,9 @@ class Runtime : public device::Host {
   struct MessageBoxWindow;
 
  private:
+  // Hands an event to the window and the handler it is for.
   void dispatch(const device::Event& e);
+  void route(const device::Event& e);
   void dispatchKey(const device::Event& e);
   void dispatchMouse(const device::Event& e);
   void fireDueTimers();
@@ -128,8 +130,12 @@ class Runtime : public device::Host {
   void moveFocus(Form& f, bool backwards);
   void syncWindow(Form& f);
   void destroyWindow(Form& f);
-  void boxKey(int vk);
-  void closeTopBox();
+  // The message box that takes the input, if any.
+  MessageBoxWindow* inputBox() const;
+  void boxKey(MessageBoxWindow& b, int vk);
+  // False when the event is for the windows below the box.
+  bool boxMouse(MessageBoxWindow& b, const device::Event& e);
+  void pressCloseBox(Form& f, bool pressed);
 
   friend class Control;
   friend class Form;

@@ -279,8 +279,9 @@ Chrome chromeOf(const Form& form) {
   Chrome c;
   c.frame = form.frameX();
   c.captionY = form.captionY();
-  c.title = form.caption;
+  c.title = form.caption();
   c.closeBox = form.controlBox && c.captionY > c.frame;
+  c.closePressed = c.closeBox && form.closeBoxPressed();
   // Dialog frames and tool windows carry no icon in their title bar.
   bool iconStyle = form.borderStyle == 1 || form.borderStyle == 2;
   if (form.controlBox && iconStyle && form.icon) c.icon = form.icon.get();

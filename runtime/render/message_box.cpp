@@ -80,7 +80,8 @@ MessageBoxLayout layoutMessageBox(const std::string& text, std::int32_t flags,
 }
 
 void drawMessageBox(const std::string& text, std::int32_t flags, const std::string& title,
-                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas) {
+                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas,
+                    bool closePressed) {
   TextEngine& te = TextEngine::shared();
   MessageBoxGeometry g = messageBoxGeometry(te, text, flags, title);
   canvas.resize(layout.w, layout.h, color::kFace);
@@ -90,6 +91,7 @@ void drawMessageBox(const std::string& text, std::int32_t flags, const std::stri
   c.captionY = kCaptionY;
   c.title = title;
   c.closeBox = true;
+  c.closePressed = closePressed;
   drawChrome(p, te, layout.w, layout.h, c);
 
   if (g.icon != 0) drawMessageIcon(p, g.icon, g.iconRect.x, g.iconRect.y);

@@ -46,6 +46,7 @@ TextSize measureText(const Font& font, const std::string& text);
 MessageBoxLayout layoutMessageBox(const std::string& text, std::int32_t flags,
                                   const std::string& title);
 void drawMessageBox(const std::string& text, std::int32_t flags, const std::string& title,
-                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas);
+                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas,
+                    bool closePressed = false);
 
 }  // namespace rt::render

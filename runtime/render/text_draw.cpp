@@ -85,11 +85,14 @@ void drawFallback(Painter& p, const TextStyle& s, int x, int y, std::string_view
   int top = y + (fallbackHeight(s) - 9 * k) / 2;
   for (unsigned char ch : ansi) {
     const std::uint8_t* g = fallbackGlyph(ch);
-    for (int row = 0; row < 7; ++row)
+    for (int row = 0; row < 7; ++row) {
+      // Italic leans the upper rows to the right.
+      int lean = s.italic ? (6 - row) / 3 * k : 0;
       for (int col = 0; col < 5; ++col)
         if (g[row] & (0x10 >> col)) {
-          p.fill({x + col * k, top + row * k, k + (s.bold ? 1 : 0), k}, color);
+          p.fill({x + lean + col * k, top + row * k, k + (s.bold ? 1 : 0), k}, color);
         }
+    }
     x += fallbackAdvance(s);
   }
 }
@@ -105,6 +108,7 @@ TextStyle styleOf(const Font& font) {
   TextStyle s;
   s.px = std::max(1, static_cast<int>(std::lround(font.size * 96.0f / 72.0f)));
   s.bold = font.bold;
+  s.italic = font.italic;
   return s;
 }
 

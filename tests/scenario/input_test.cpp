@@ -112,3 +112,54 @@ TEST(Input, TheWakingKeysCharacterIsNotTypedIntoThePrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer outside an open message box still reaches the saver's window: only a box with the
+// title of the program's error reports makes the ending flow do nothing.
+TEST(Input, AMessageBoxHoldsTheEndingBackOnlyWithTheErrorReportsTitle) {
+  struct Case {
+    const char* name;
+    const char* soundEnabled;
+    const char* noAudio;
+    const char* title;
+    bool endsByInput;
+  } cases[] = {
+      // No sound device: a notice says that sound is off.
+      {"sound failure notice", "1", "1", "The Unofficial Grimvault Screen Saver", true},
+      // Sound on only for the play, which finds no buffer: Main's report.
+      {"error report", "2", "0", "The Unofficial Grimvault Screensaver", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.setting("SoundEnabled", c.soundEnabled);
+    s.setting("BackgroundNoise", "1");
+    s.env("GRIMSAVER_NO_AUDIO", c.noAudio);
+    // Far from the box, which is centred on the screen.
+    s.script("at 1000\nmousemove 20 20\nat 1200\nmousemove 40 40\nat 1400\nmousemove 43 40\n");
+    Result r = s.run({"/s"});
+    EXPECT_EQ(r.exitCode, 0);
+    auto boxes = r.events("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["title"], c.title);
+    std::vector<std::string> order;
+    long closed = -1;
+    for (const auto& t : r.trace) {
+      if (t.event == "msgbox.close") closed = t.ms;
+      if (t.event == "msgbox.close" || (t.event == "form.unload" && t["name"] == "frmScrnSavr"))
+        order.push_back(t.event);
+    }
+    EXPECT_EQ(closed, 1400);
+    if (c.endsByInput) {
+      // The saver ends under the open box, which goes with the program.
+      EXPECT_EQ(order, (std::vector<std::string>{"form.unload", "msgbox.close"}));
+    } else {
+      // Held back until the box is answered (by the device, once the script is used up).
+      EXPECT_EQ(order, (std::vector<std::string>{"msgbox.close", "form.unload"}));
+      for (const auto& t : r.events("cursor")) EXPECT_LT(t.ms, 1400) << "the ending flow ran";
+    }
+  }
+}
+
+}  // namespace

@@ -228,3 +228,49 @@ TEST(Sound, HeldPlayShowsTheFrameThenWaitsForTheSoundsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sound that is played without a buffer raises the run time's "Subscript out of range",
+// which ends the saver in Main's report instead of ending the process.
+TEST(Sound, PlayWithoutABufferEndsInMainsReport) {
+  struct Case {
+    const char* name;
+    const char* soundEnabled;
+    const char* script;
+    const char* lastProc;
+    const char* refNumber;
+  } cases[] = {
+      // Sound counts as off for the opening and as on for the play.
+      {"SoundEnabled stored as 2", "2", "", "ResetRunner", "17"},
+      // Loaded again from its design, the settings window has every sound box on.
+      {"settings window reloaded", "0", "at 1000\nclose frmSetup\n", "CenterForm", "8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    soundOn(s, "1", "1", "1");
+    s.setting("SoundEnabled", c.soundEnabled);
+    s.env("GRIMSAVER_SCREEN", "640x480");
+    s.env("GRIMSAVER_TIME_LIMIT", "60000");
+    s.script(c.script);
+    Result r = s.run({"/s"});
+    EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_FALSE(r.has("sound.open"));
+    auto boxes = r.events("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["title"], "The Unofficial Grimvault Screensaver");
+    EXPECT_EQ(boxes[0]["flags"], "4112");
+    EXPECT_EQ(boxes[0]["text"],
+              std::string("A general error has occurred:\rPlease copy this down and report, via "
+                          "e-mail, to morwen.ashgrove@example.invalid:\r\rError Number: 9\r"
+                          "Subscript out of range in Main sub\rLast Proc Called: ") +
+                  c.lastProc + "\rRef Number: " + c.refNumber);
+    auto ending = r.sequence({"msgbox.close", "form.unload", "exit"}, {"name"});
+    ASSERT_GE(ending.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(ending.end() - 3, ending.end()),
+              (std::vector<std::string>{"msgbox.close", "form.unload name=frmScrnSavr", "exit"}));
+  }
+}
+
+}  // namespace

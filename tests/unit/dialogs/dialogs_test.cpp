@@ -145,6 +145,35 @@ TEST(FocusOrder, NoticeAndOrderWindowHaveOneButtonEach) {
             (std::vector<std::string>{"cmdOrderOK", "cmdOrderOK"}));
 }
 
+TEST(ClientArea, AsDesignedOnceLoaded) {
+  Fixture f;
+  struct Case {
+    rt::Form& form;
+    float w, h;
+    bool titleBar;
+  } cases[] = {
+      // Its load clears the caption, and with it the title bar.
+      {f.forms().frmWrongPass.get(), 5040, 2250, false},
+      {f.forms().frmAboutBox.get(), 7320, 4665, true},
+      {f.forms().frmOrder.get(), 6030, 5550, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form.name());
+    EXPECT_EQ(c.form.scaleWidth(), c.w);
+    EXPECT_EQ(c.form.scaleHeight(), c.h);
+    EXPECT_EQ(c.form.captionY() > c.form.frameX(), c.titleBar);
+    device::Rect outer = f.rt->formScreenRect(c.form);
+    EXPECT_EQ(outer.h, c.h / 15 + c.form.captionY() + c.form.frameX());
+  }
+  // A caption that brings the title bar back keeps the client size too.
+  rt::Form& notice = cases[0].form;
+  float height = notice.height();
+  notice.setCaption("Incorrect");
+  EXPECT_GT(notice.captionY(), notice.frameX());
+  EXPECT_EQ(notice.scaleHeight(), 2250);
+  EXPECT_EQ(notice.height(), height + 18 * 15);
+}
+
 TEST(FormArt, EveryPictureHasItsSize) {
   struct Case {
     const char* name;

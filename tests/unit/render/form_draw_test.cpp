@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "dialogs/frm_order.h"
 #include "program_fixture.h"
 #include "runtime/render/form_layout.h"
 #include "runtime/render/paint.h"
@@ -263,6 +264,21 @@ TEST_F(FormDrawTest, SliderThumbSitsAtTheValue) {
   int ticks = 0;
   for (int x = a.x; x < a.x + a.w; ++x) ticks += d.at(x, a.y + 26) == kBlack ? 1 : 0;
   EXPECT_EQ(ticks, 5);
+}
+
+TEST_F(FormDrawTest, OrderWindowsJokeLineIsDrawnItalic) {
+  auto& f = fx.open(fx.prog->dialogForms->frmOrder);
+  ASSERT_TRUE(f.Label8.font.italic);
+  Drawn italic = draw(f);
+  f.Label8.font.italic = false;
+  Drawn upright = draw(f);
+  device::Rect r = italic.rectOf(f.Label8);
+  int differ = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) differ += italic.at(x, y) != upright.at(x, y) ? 1 : 0;
+  EXPECT_GT(differ, 200);
+  // Only the label changed.
+  EXPECT_EQ(italic.count(f.Label1, kBlack), upright.count(f.Label1, kBlack));
 }
 
 TEST_F(FormDrawTest, ImagesLinesAndInvisibleControls) {

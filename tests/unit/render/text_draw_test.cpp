@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "runtime/render/render.h"
@@ -90,6 +91,41 @@ TEST(TextEngineTest, MissingFontFilesFallBackToTheBitmapFace) {
   std::size_t first = err.find("bitmap face");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(err.find("bitmap face", first + 1), std::string::npos);
+}
+
+// How far the ink of the upper half of a line lies right of that of the lower half.
+double lean(TextEngine& te, const TextStyle& s) {
+  Canvas c;
+  c.resize(120, 24, 0xC0C0C0);
+  Painter p(c);
+  te.draw(p, s, 4, 2, "HIIIH", 0);
+  int mid = 2 + te.lineHeight(s) / 2;
+  double sum[2] = {}, n[2] = {};
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.px[y * c.w + x] == 0) {
+        sum[y < mid] += x;
+        ++n[y < mid];
+      }
+  return n[0] == 0 || n[1] == 0 ? 0 : sum[1] / n[1] - sum[0] / n[0];
+}
+
+TEST(TextEngineTest, ItalicLeansWhereUprightStandsStraight) {
+  testing::internal::CaptureStderr();
+  TextEngine bitmapFace("/nonexistent/fonts");
+  Font f;
+  f.italic = true;
+  EXPECT_TRUE(styleOf(f).italic);
+  for (TextEngine* te : {&TextEngine::shared(), &bitmapFace}) {
+    for (bool bold : {true, false}) {
+      SCOPED_TRACE(std::string(te->usingFallback() ? "bitmap face" : "Liberation Sans") +
+                   (bold ? " bold" : " regular"));
+      double upright = lean(*te, {11, bold, false}), italic = lean(*te, {11, bold, true});
+      EXPECT_LT(std::abs(upright), 0.1);
+      EXPECT_GT(italic, 0.4);
+    }
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 TEST(FallbackGlyphTest, UnknownCharactersShowAsQuestionMarks) {
