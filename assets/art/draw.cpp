@@ -27,6 +27,7 @@ Canvas::Canvas(const Image8& image, int originX, int originY)
 }
 
 void Canvas::lock(Rect r) {
+  locks_.push_back(r);
   for (int y = std::max(0, r.y); y < std::min(height(), r.y + r.h); ++y) {
     for (int x = std::max(0, r.x); x < std::min(width(), r.x + r.w); ++x) locked_[idx(x, y)] = 1;
   }
@@ -37,6 +38,17 @@ void Canvas::lockBorder() {
   lock({0, height() - 1, width(), 1});
   lock({0, 0, 1, height()});
   lock({width() - 1, 0, 1, height()});
+}
+
+float Canvas::clearance(int x, int y) const {
+  float best = 1e9f;
+  for (const Rect& r : locks_) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    float dx = float(std::max({r.x - x, 0, x - (r.x + r.w - 1)}));
+    float dy = float(std::max({r.y - y, 0, y - (r.y + r.h - 1)}));
+    best = std::min(best, std::sqrt(dx * dx + dy * dy));
+  }
+  return best;
 }
 
 void Canvas::set(int x, int y, Color c) {

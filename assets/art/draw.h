@@ -36,6 +36,8 @@ class Canvas {
   // Pixels that must keep their index whatever is painted over them.
   void lock(Rect r);
   void lockBorder();
+  // Distance in pixels from (x, y) to the nearest locked pixel; very large when none is locked.
+  float clearance(int x, int y) const;
 
   void set(int x, int y, Color c);
   void blend(int x, int y, Color c, float alpha);
@@ -61,6 +63,7 @@ class Canvas {
   Image8 original_;
   std::vector<std::uint8_t> touched_;
   std::vector<std::uint8_t> locked_;
+  std::vector<Rect> locks_;
   int originX_, originY_;
 };
 

@@ -25,14 +25,14 @@ std::vector<Element> elements() {
   FlameStyle ltorch{{3.5f, 17.0f}, 2.2f, 14.0f, 5, 2.5f, 304u, 0.25f};
   auto flame = [](FlameStyle s) { return [s](Canvas& c, int f) { paintFlame(c, s, f); }; };
   return {
-      {Sheet::Portal, paintPortal, {}},
+      {Sheet::Portal, paintPortal, {Sheet::Lava}},
       {Sheet::RFlame, flame(right), {Sheet::RightSoul}},
       {Sheet::LFlame, flame(left), {}},
       {Sheet::RTorch, flame(rtorch), {}},
       {Sheet::LTorch, flame(ltorch), {}},
       {Sheet::LeftSouls, paintLeftSouls, {}},
       {Sheet::RightSoul, paintRightSoul, {Sheet::RFlame}},
-      {Sheet::Lava, paintLava, {}},
+      {Sheet::Lava, paintLava, {Sheet::Portal}},
   };
 }
 

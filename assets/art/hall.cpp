@@ -18,6 +18,7 @@ constexpr float kTowerEdge = 697.0f;  // left face of the tower at the right
 
 struct SkySample {
   Color dark, lit;
+  float moon;  // how much of the moon shows through the clouds
 };
 
 SkySample sampleSky(float x, float y) {
@@ -33,7 +34,8 @@ SkySample sampleSky(float x, float y) {
   float density = smoothstep(-0.12f, 0.45f, cloud + 0.25f * wisp + 0.15f * t);
   Color cloudDark = mix(Color{34, 20, 52}, Color{72, 46, 96}, clamp01(0.5f + cloud));
   Color dark = base + moonGlow;
-  if (md < 15.0f) dark = mix(dark, Color{196, 188, 214}, clamp01(15.0f - md) * 0.9f);
+  float moon = clamp01(15.0f - md) * 0.9f;
+  dark = mix(dark, Color{196, 188, 214}, moon);
   // Stars only show through thin cloud.
   int sx = int(x) / 3, sy = int(y) / 3;
   if (hashUnit(sx, sy, 0, 21u) > 0.985f && int(x) % 3 == 1 && int(y) % 3 == 1)
@@ -46,7 +48,7 @@ SkySample sampleSky(float x, float y) {
   Color litCloud =
       mix(Color{128, 98, 178}, Color{200, 178, 240}, clamp01(0.4f + cloud + 0.3f * wisp));
   Color lit = mix(litGaps, litCloud, density);
-  return {dark, lit};
+  return {dark, lit, moon * (1.0f - density * 0.92f)};
 }
 
 // ---------------------------------------------------------------- architecture
@@ -309,7 +311,7 @@ const Light kLights[] = {
     {{20, 404}, {1.4f, 0.68f, 0.26f}, 64.0f},   // the fireplace
     {{276, 357}, {1.3f, 0.72f, 0.28f}, 44.0f},  // left torch
     {{443, 347}, {1.3f, 0.72f, 0.28f}, 44.0f},  // right torch
-    {{630, 390}, {0.8f, 0.32f, 1.1f}, 38.0f},   // the portal
+    {{637, 392}, {0.6f, 0.24f, 0.85f}, 30.0f},  // the portal
     {{598, 468}, {0.9f, 0.32f, 0.1f}, 34.0f},   // the lava pit
     {{517, 370}, {0.2f, 0.5f, 0.46f}, 28.0f},   // souls in their niches
     {{729, 352}, {0.2f, 0.5f, 0.46f}, 28.0f},
@@ -419,16 +421,30 @@ void passage(Canvas& c) {
     }
   }
   c.polygon({{598, 344}, {662, 344}, {689, 336}, {576, 336}}, Color{18, 16, 24});  // corridor vault
-  // The portal's stone ring; its inside is the portal itself.
-  c.ellipse({630.5f, 390.5f}, 21.0f, 29.0f, Color{100, 92, 112});
-  c.ellipse({630.5f, 390.5f}, 18.0f, 26.0f, Color{70, 64, 80});
-  c.ellipse({630.5f, 390.5f}, 14.5f, 22.5f, Color{8, 4, 14});
-  for (int i = 0; i < 9; ++i) {  // joints of the ring's stones
-    float a = float(i) / 9.0f * 6.2831853f;
-    c.capsule({630.5f + 15.0f * std::cos(a), 390.5f + 23.0f * std::sin(a)},
-              {630.5f + 20.5f * std::cos(a), 390.5f + 28.5f * std::sin(a)}, 0.5f, 0.5f,
-              Color{30, 26, 34});
+  // The portal's frame: a narrow pointed doorway on a threshold; its opening is the portal.
+  const ArchShape& o = kPortalOpening;
+  pointedArch(c, o.left - 5.0f, o.right + 5.0f, o.spring, o.apex - 8.0f, o.bottom + 8.0f,
+              Color{100, 92, 112});
+  pointedArch(c, o.left - 2.0f, o.right + 2.0f, o.spring, o.apex - 3.5f, o.bottom,
+              Color{78, 72, 90});
+  for (float y : {388.0f, 399.0f}) {  // joints of the jambs' stones
+    c.fillRect({int(o.left) - 5, int(y), 3, 1}, Color{30, 26, 34});
+    c.fillRect({int(o.right) + 2, int(y) + 4, 3, 1}, Color{30, 26, 34});
   }
+  c.capsule({o.left - 1.0f, o.spring - 6.0f}, {o.left - 4.5f, o.spring - 8.0f}, 0.5f, 0.5f,
+            Color{30, 26, 34});
+  c.capsule({o.right + 1.0f, o.spring - 6.0f}, {o.right + 4.5f, o.spring - 8.0f}, 0.5f, 0.5f,
+            Color{30, 26, 34});
+  for (int y = int(o.apex) - 1; y <= int(o.bottom); ++y) {
+    for (int x = int(o.left) - 1; x <= int(o.right); ++x)
+      c.blend(x, y, Color{8, 4, 14}, archCover(o, x, y));
+  }
+  c.fillRect({int(o.left) - 4, int(o.bottom), int(o.right - o.left) + 8, 3}, Color{96, 90, 106});
+  c.fillRect({int(o.left) - 4, int(o.bottom), int(o.right - o.left) + 8, 1}, Color{124, 118, 134});
+  c.fillRect({int(o.left) - 7, int(o.bottom) + 3, int(o.right - o.left) + 14, 5},
+             Color{70, 64, 78});
+  c.fillRect({int(o.left) - 7, int(o.bottom) + 3, int(o.right - o.left) + 14, 1},
+             Color{104, 98, 114});
 }
 
 void doorway(Canvas& c) {
@@ -534,6 +550,21 @@ void paintStructure(Canvas& c, std::vector<float>& skyCover) {
 
 }  // namespace
 
+float archCover(const ArchShape& a, int x, int y) {
+  float mid = 0.5f * (a.left + a.right), half = 0.5f * (a.right - a.left);
+  int hits = 0;
+  for (int sy = 0; sy < 4; ++sy) {
+    for (int sx = 0; sx < 4; ++sx) {
+      float px = float(x) + (float(sx) + 0.5f) / 4.0f, py = float(y) + (float(sy) + 0.5f) / 4.0f;
+      if (px < a.left || px >= a.right || py >= a.bottom) continue;
+      float t = 1.0f - std::abs(px - mid) / half;  // 0 at the sides, 1 in the middle
+      float top = a.spring - (a.spring - a.apex) * std::sin(t * 1.5707963f);
+      if (py >= top) ++hits;
+    }
+  }
+  return float(hits) / 16.0f;
+}
+
 Hall paintHall(Quantizer& q) {
   Hall hall;
   hall.skyCover.assign(std::size_t(kSceneWidth) * kSceneHeight, 0.0f);
@@ -596,10 +627,12 @@ Hall paintHall(Quantizer& q) {
 
   // The sky last, over whatever the stone left open.
   hall.litSky = ImageRgb(kSkyRect.w, kSkyRect.h);
+  hall.moonCover.assign(std::size_t(kSkyRect.w) * kSkyRect.h, 0.0f);
   for (int y = 0; y < kSkyRect.h; ++y) {
     for (int x = 0; x < kSkyRect.w; ++x) {
       SkySample s = sampleSky(float(x) + 0.5f, float(y) + 0.5f);
       hall.litSky.at(x, y) = s.lit;
+      hall.moonCover[std::size_t(y) * kSkyRect.w + x] = s.moon;
       float cover = hall.skyCover[std::size_t(y) * kSceneWidth + x];
       if (cover > 0.0f) c.blend(x, y, s.dark, cover);
     }

@@ -21,11 +21,10 @@ Color fireColor(float heat) {
   return mix(stops[i], stops[i + 1], h - float(i));
 }
 
-// Fades to 0 within `margin` pixels of the canvas edge, so nothing painted reaches the pixels
-// the scene's neighbouring picture owns.
+// Fades to 0 within `margin` pixels of the locked pixels (the cell's edge and the rectangles a
+// neighbouring picture owns), so nothing painted ends there in a hard line.
 float edgeFade(const Canvas& c, int x, int y, float margin) {
-  float d = float(std::min(std::min(x, c.width() - 1 - x), std::min(y, c.height() - 1 - y)));
-  return smoothstep(0.5f, margin, d);
+  return smoothstep(0.5f, margin, c.clearance(x, y));
 }
 
 Color soulColor(float d) {
@@ -79,29 +78,33 @@ void paintFlame(Canvas& c, const FlameStyle& s, int frame) {
 // ---------------------------------------------------------------- portal
 
 void paintPortal(Canvas& c, int frame) {
-  // The ring's centre, in the cell.
-  const float cx = 15.5f, cy = 23.5f, rx = 13.6f, ry = 21.6f;
-  float phase = kTau * float(frame) / 10.0f;
+  // Only the doorway's opening turns; the rest of the cell is the hall, the part that the
+  // lava's cells cover included.
+  const SheetLayout& s = layoutOf(Sheet::Portal);
+  const ArchShape& o = kPortalOpening;
+  const float cx = 0.5f * (o.left + o.right) - float(s.sceneX), cy = 25.0f;
+  const float rx = 0.5f * (o.right - o.left), ry = 23.0f;
+  float t = float(frame) / 10.0f, phase = kTau * t;
   for (int y = 0; y < c.height(); ++y) {
     for (int x = 0; x < c.width(); ++x) {
-      float dx = (float(x) + 0.5f - cx) / rx, dy = (float(y) + 0.5f - cy) / ry;
-      float r = std::sqrt(dx * dx + dy * dy);
-      float cover = clamp01((1.0f - r) * rx + 0.5f);
+      float cover = archCover(o, x + s.sceneX, y + s.sceneY);
       if (cover <= 0.0f) continue;
+      float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      float dx = (px - cx) / rx, dy = (py - cy) / ry;
+      float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
       float a = std::atan2(dy, dx);
-      float n = fbm3(dx * 2.5f, dy * 2.5f, float(frame) / 10.0f * 2.0f, 3, 201u, {0, 0, 2});
-      float arm = 0.5f + 0.5f * std::sin(3.0f * a - phase * 1.0f + 10.0f * r + 2.2f * n);
-      float arm2 = 0.5f + 0.5f * std::sin(-2.0f * a - phase * 2.0f + 6.0f * r + 1.5f);
-      float core = std::exp(-r * r * 9.0f);
-      Color deep{26, 4, 46}, violet{130, 36, 190}, pink{226, 110, 246};
-      Color col = mix(deep, violet, arm * (0.35f + 0.65f * r));
-      col = mix(col, pink, arm * arm2 * smoothstep(0.2f, 0.9f, r) * 0.7f);
-      col = col + Color{255, 225, 255} * (core * (0.75f + 0.25f * std::sin(phase * 2.0f)));
-      col = col + Color{120, 70, 170} * (smoothstep(0.78f, 1.0f, r) * 0.7f);  // bright lip
-      // Motes drawn inward along the arms.
-      float mr =
-          std::fmod(1.0f - float(frame) / 10.0f + hashUnit(int(a * 4.0f + 8.0f), 0, 0, 202u), 1.0f);
-      if (std::abs(r - mr) < 0.06f && arm > 0.8f) col = col + Color{150, 120, 180} * 0.7f;
+      float n = fbm3(dx * 2.0f, dy * 3.0f, t * 2.0f, 3, 201u, {0, 0, 2});
+      // A whirl drawn inward: arms turn one full round per loop.
+      float arm = 0.5f + 0.5f * std::sin(2.0f * a - phase + 7.0f * r + 2.2f * n);
+      float arm2 = 0.5f + 0.5f * std::sin(-3.0f * a - phase * 2.0f + 5.0f * r + 1.5f);
+      float core = std::exp(-r * r * 7.0f);
+      Color deep{30, 6, 54}, violet{140, 44, 200}, pink{232, 120, 250};
+      Color col = mix(deep, violet, arm * (0.4f + 0.6f * r));
+      col = mix(col, pink, arm * arm2 * smoothstep(0.15f, 0.8f, r) * 0.75f);
+      col = col + Color{255, 225, 255} * (core * (0.7f + 0.3f * std::sin(phase * 2.0f)));
+      // Motes drawn in along the arms.
+      float mr = std::fmod(1.0f - t + hashUnit(int(a * 3.0f + 8.0f), 0, 0, 202u), 1.0f);
+      if (std::abs(r - mr) < 0.07f && arm > 0.75f) col = col + Color{150, 120, 180} * 0.7f;
       c.blend(x, y, col, cover);
     }
   }
@@ -236,7 +239,29 @@ struct Blob {
   float start, vx, vy, radius, x0;
 };
 
+Point blobAt(const Blob& b, float dt) {
+  return {b.x0 + b.vx * dt, kPool.y - 2.0f + b.vy * dt + 0.5f * kGravity * dt * dt};
+}
+
+// Whether a gobbet's flight, trail included, comes near the rectangle `keep` of the cell.
+bool flightCrosses(const Blob& b, Rect keep) {
+  float margin = b.radius + 3.0f;
+  for (float dt = 0.0f; dt < 30.0f; dt += 0.25f) {
+    Point p = blobAt(b, dt);
+    if (p.y > kPool.y - 1.0f && b.vy + kGravity * dt > 0.0f) break;  // back in the pool
+    if (p.x > float(keep.x) - margin && p.x < float(keep.x + keep.w) + margin &&
+        p.y > float(keep.y) - margin && p.y < float(keep.y + keep.h) + margin)
+      return true;
+  }
+  return false;
+}
+
 std::array<Blob, 48> makeBlobs() {
+  // The portal's cells own the part of the lava's cell they share; gobbets fly clear of it.
+  const SheetLayout& lava = layoutOf(Sheet::Lava);
+  const SheetLayout& portal = layoutOf(Sheet::Portal);
+  Rect keep{portal.sceneX - lava.sceneX, portal.sceneY - lava.sceneY, portal.cellWidth,
+            portal.cellHeight};
   std::array<Blob, 48> blobs{};
   Rng rng(231u);
   for (Blob& b : blobs) {
@@ -248,6 +273,7 @@ std::array<Blob, 48> makeBlobs() {
     b.vx = rng.range(-spread, spread);
     b.x0 = kPool.x + rng.range(-4.0f, 4.0f);
     b.radius = rng.range(0.9f, 2.4f);
+    if (flightCrosses(b, keep)) b.vx = -std::abs(b.vx);
   }
   return blobs;
 }
@@ -265,17 +291,13 @@ float eruptionGlow(int f) {
   return std::max(0.0f, 1.0f - float(f - 12) / 16.0f);
 }
 
-Point blobAt(const Blob& b, float dt) {
-  return {b.x0 + b.vx * dt, kPool.y - 2.0f + b.vy * dt + 0.5f * kGravity * dt * dt};
-}
-
 }  // namespace
 
 void paintLava(Canvas& c, int frame) {
   if (frame <= 0) return;  // at rest the cell is the hall itself
   float glow = eruptionGlow(frame);
   float jet = jetHeight(frame);
-  // Light on the wall, the floor and the portal's ring.
+  // Light on the wall and the floor.
   for (int y = 0; y < c.height(); ++y) {
     for (int x = 0; x < c.width(); ++x) {
       float px = float(x) + 0.5f, py = float(y) + 0.5f;
@@ -397,6 +419,7 @@ void paintLightning(Canvas& c, const Hall& hall) {
       float halo = std::exp(-near / 9.0f), wide = std::exp(-near / 120.0f);
       Color lit = hall.litSky.at(x, y) * (0.5f + 0.6f * wide);
       lit = lit + Color{170, 140, 230} * (halo * 0.8f);
+      lit = mix(lit, kMoonLit, hall.moonCover[std::size_t(y) * kSkyRect.w + x]);
       lit = mix(lit, Color{250, 246, 255}, core);
       Color under = toColor(pal[hall.picture.at(x, y)]);
       c.set(x, y, mix(under, lit, std::min(1.0f, cover)));
@@ -487,12 +510,14 @@ void paintRunner(Canvas& c, int frame) {
       k.disc(hand, 1.8f, on);
     };
   };
-  stamp(armDraw(swing), 1);
-  stamp(limbDraw(far), 1);
+  // Parts from the farthest to the nearest.
+  enum : std::uint8_t { kNone, kFar, kCloak, kTorso, kHood, kNear };
+  stamp(armDraw(swing), kFar);
+  stamp(limbDraw(far), kFar);
+  // A ragged cloak streams back from the shoulders, its hem flapping with the stride.
+  float flap = std::sin(kTau * phase * 2.0f), flap2 = std::cos(kTau * phase * 2.0f);
   stamp(
       [&](Canvas& k) {
-        // A ragged cloak streams back from the shoulders, its hem flapping with the stride.
-        float flap = std::sin(kTau * phase * 2.0f), flap2 = std::cos(kTau * phase * 2.0f);
         k.polygon({{shoulder.x + 1.5f, shoulder.y - 2.5f},
                    {shoulder.x - 6.0f, shoulder.y - 1.0f},
                    {shoulder.x - 13.0f, shoulder.y + 4.0f + flap},
@@ -504,7 +529,11 @@ void paintRunner(Canvas& c, int frame) {
                    {hip.x - 2.0f, hip.y + 3.0f},
                    {hip.x + 1.0f, hip.y}},
                   on);
-        k.capsule(hip, shoulder, 3.6f, 4.2f, on);
+      },
+      kCloak);
+  stamp([&](Canvas& k) { k.capsule(hip, shoulder, 3.6f, 4.2f, on); }, kTorso);
+  stamp(
+      [&](Canvas& k) {
         k.disc(head, 4.3f, on);
         // Hood peaked at the back.
         k.polygon({{head.x - 4.0f, head.y - 2.0f},
@@ -512,25 +541,106 @@ void paintRunner(Canvas& c, int frame) {
                    {head.x - 1.0f, head.y + 4.0f}},
                   on);
       },
-      2);
-  stamp(limbDraw(near), 3);
-  stamp(armDraw(-swing), 3);
+      kHood);
+  stamp(limbDraw(near), kNear);
+  stamp(armDraw(-swing), kNear);
 
-  for (int y = 0; y < c.height(); ++y) {
-    for (int x = 0; x < c.width(); ++x) {
-      std::size_t i = std::size_t(y) * c.width() + x;
+  // Shading: the figure is rounded like its blurred outline, lit warm by the fires ahead and
+  // cold by the sky above; without that it is a shadow on the dark floor.
+  const int w = c.width(), h = c.height();
+  auto at = [&](const std::vector<float>& v, int x, int y) {
+    return v[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+  };
+  std::vector<float> relief = cov;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> next(relief.size());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        float sum = 0.0f;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) sum += at(relief, x + dx, y + dy);
+        }
+        next[std::size_t(y) * w + x] = sum / 9.0f;
+      }
+    }
+    relief = std::move(next);
+  }
+  auto unit = [](float x, float y, float z) {
+    float l = std::sqrt(x * x + y * y + z * z);
+    return std::array<float, 3>{x / l, y / l, z / l};
+  };
+  const auto fire = unit(0.85f, 0.15f, 0.5f), sky = unit(-0.35f, -0.9f, 0.35f);
+  const Color fireLight{250, 150, 80}, skyLight{120, 112, 178}, ambient{40, 34, 54};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::size_t i = std::size_t(y) * w + x;
       if (cov[i] < 0.45f) continue;
-      Color col =
-          part[i] == 1 ? Color{13, 10, 16} : (part[i] == 2 ? Color{22, 17, 26} : Color{28, 22, 32});
-      bool rim = x + 1 >= c.width() || cov[i + 1] < 0.45f;
-      bool top = y == 0 || cov[i - c.width()] < 0.45f;
-      if (rim)
-        col = mix(col, Color{120, 66, 36}, 0.6f);  // firelight from ahead
-      else if (top)
-        col = mix(col, Color{60, 46, 84}, 0.5f);  // sky light from above
+      float gx = at(relief, x + 1, y) - at(relief, x - 1, y);
+      float gy = at(relief, x, y + 1) - at(relief, x, y - 1);
+      auto n = unit(-gx * 2.2f, -gy * 2.2f, 1.0f);
+      float lf = std::max(0.0f, n[0] * fire[0] + n[1] * fire[1] + n[2] * fire[2]);
+      float ls = std::max(0.0f, n[0] * sky[0] + n[1] * sky[1] + n[2] * sky[2]);
+      // Cloth: a violet cloak and hood over a dark tunic and breeches, and boots.
+      const Color cloak{0.56f, 0.46f, 0.74f}, tunic{0.5f, 0.42f, 0.42f},
+          breeches{0.4f, 0.38f, 0.48f}, boot{0.36f, 0.28f, 0.24f};
+      Color albedo = tunic;
+      float shade = 1.0f;
+      bool leg = float(y) > hip.y + 2.0f;
+      auto onFoot = [&](const Limb& l) {
+        return segmentDistance({float(x) + 0.5f, float(y) + 0.5f}, l.ankle, l.toe) < 2.0f;
+      };
+      switch (part[i]) {
+        case kFar:
+          albedo = onFoot(far) ? boot : (leg ? breeches : tunic);
+          shade = 0.6f;  // in the body's shadow
+          break;
+        case kNear:
+          albedo = onFoot(near) ? boot : (leg ? breeches : tunic);
+          shade = 1.1f;
+          break;
+        case kCloak: {
+          // Folds run back along the streaming cloth.
+          float u = float(x) - shoulder.x, v = float(y) - shoulder.y;
+          float fold = std::sin((v * 0.9f - u * 0.45f) * 1.1f + flap * 0.8f);
+          shade = 0.8f + 0.22f * fold;
+          albedo = cloak;
+          break;
+        }
+        case kHood:
+          albedo = cloak;
+          break;
+        default:
+          // A belt at the hip.
+          if (std::abs(float(y) + 0.5f - (hip.y - 1.0f)) < 1.0f) albedo = boot * 0.8f;
+          break;
+      }
+      Color light = ambient + fireLight * (lf * lf) + skyLight * ls;
+      Color col = Color{albedo.r * light.r, albedo.g * light.g, albedo.b * light.b} * shade;
+      // Where a nearer part crosses a farther one, a dark seam keeps the two apart.
+      bool seam = false;
+      for (int d = -1; d <= 1; d += 2) {
+        std::uint8_t p1 = part[std::size_t(y) * w + std::clamp(x + d, 0, w - 1)];
+        std::uint8_t p2 = part[std::size_t(std::clamp(y + d, 0, h - 1)) * w + x];
+        if ((p1 != kNone && p1 > part[i] && p1 != kCloak) ||
+            (p2 != kNone && p2 > part[i] && p2 != kCloak))
+          seam = true;
+      }
+      if (seam) col = col * 0.55f;
+      // The outline against the fires ahead catches their light.
+      if (x + 1 >= w || cov[i + 1] < 0.45f) col = mix(col, Color{236, 150, 84}, 0.55f);
       c.set(x, y, col);
     }
   }
+  // The hood's opening, and a pale face in it turned the way it runs.
+  for (int y = int(head.y) - 2; y <= int(head.y) + 2; ++y) {
+    for (int x = int(head.x) + 1; x <= int(head.x) + 3; ++x) {
+      float dx = float(x) + 0.5f - (head.x + 2.6f), dy = float(y) + 0.5f - (head.y + 0.3f);
+      if (dx * dx + dy * dy * 0.5f < 2.6f && cov[std::size_t(y) * w + x + 1] >= 0.45f)
+        c.set(x, y, Color{26, 18, 24});
+    }
+  }
+  c.set(int(head.x + 2.5f), int(head.y), Color{206, 160, 132});
+  c.set(int(head.x + 2.5f), int(head.y + 1.0f), Color{160, 118, 98});
 }
 
 }  // namespace grim_art

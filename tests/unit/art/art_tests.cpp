@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/art/background.h"
 #include "assets/art/bmp.h"
@@ -166,25 +169,120 @@ TEST_F(Art, OpaqueCellsJoinTheBackgroundWithoutASeam) {
   }
 }
 
-// The right flame and the right soul overlap and advance on different passes; in the shared
-// rectangle both must show the same thing, the hall.
-TEST_F(Art, OverlappingFlameAndSoulLeaveTheSharedPartAlone) {
-  const SheetLayout& flame = layoutOf(Sheet::RFlame);
-  const SheetLayout& soul = layoutOf(Sheet::RightSoul);
-  for (const SheetLayout* s : {&flame, &soul}) {
-    const SheetLayout* other = s == &flame ? &soul : &flame;
-    Rect o = sceneRect(*other);
-    for (int f = 0; f < s->frames; ++f) {
-      Image8 c = cell(*s, f);
-      int mismatches = 0;
-      for (int y = 0; y < s->cellHeight; ++y) {
-        for (int x = 0; x < s->cellWidth; ++x) {
-          int sx = s->sceneX + x, sy = s->sceneY + y;
-          if (o.contains(sx, sy) && c.at(x, y) != background().at(sx, sy)) ++mismatches;
+// Where two opaque elements overlap and advance on different passes, both must show the same
+// thing in the shared rectangle, the hall; the later copy would otherwise tear the earlier.
+TEST_F(Art, OverlappingCellsLeaveTheSharedPartAlone) {
+  struct Case {
+    Sheet a, b;
+  };
+  const Case cases[] = {{Sheet::RFlame, Sheet::RightSoul}, {Sheet::Portal, Sheet::Lava}};
+  for (const Case& pair : cases) {
+    for (Sheet one : {pair.a, pair.b}) {
+      const SheetLayout& s = layoutOf(one);
+      Rect o = sceneRect(layoutOf(one == pair.a ? pair.b : pair.a));
+      for (int f = 0; f < s.frames; ++f) {
+        Image8 c = cell(s, f);
+        int shared = 0, mismatches = 0;
+        for (int y = 0; y < s.cellHeight; ++y) {
+          for (int x = 0; x < s.cellWidth; ++x) {
+            int sx = s.sceneX + x, sy = s.sceneY + y;
+            if (!o.contains(sx, sy)) continue;
+            ++shared;
+            if (c.at(x, y) != background().at(sx, sy)) ++mismatches;
+          }
         }
+        EXPECT_GT(shared, 0) << s.fileName;
+        EXPECT_EQ(mismatches, 0) << s.fileName << " frame " << f;
       }
-      EXPECT_EQ(mismatches, 0) << s->fileName << " frame " << f;
     }
+  }
+}
+
+double brightness(const Rgb& c) {
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
+
+// What a viewer of the full screen sees, measured on the shipped pictures.
+TEST_F(Art, WhatAViewerSees) {
+  const Palette& pal = darkPalette();
+
+  // The runner against the dark floor: the mean brightness of its visible pixels.
+  const SheetLayout& runner = layoutOf(Sheet::Runner);
+  double darkestFrame = 255.0, sum = 0.0;
+  long visible = 0;
+  for (int f = 0; f < runner.frames; ++f) {
+    Image8 c = cell(runner, f);
+    double frameSum = 0.0;
+    long n = 0;
+    for (std::uint8_t p : c.pixels) {
+      if (p == 0) continue;
+      frameSum += brightness(pal[p]);
+      ++n;
+    }
+    darkestFrame = std::min(darkestFrame, n ? frameSum / double(n) : 0.0);
+    sum += frameSum;
+    visible += n;
+  }
+
+  // The portal's left 15 columns: the lava's cells cover them, drawn after the portal, so every
+  // portal cell and every lava cell must hold the same picture there.
+  const SheetLayout& portal = layoutOf(Sheet::Portal);
+  const SheetLayout& lava = layoutOf(Sheet::Lava);
+  const Image8 still = cell(portal, 0).crop(0, 0, 15, portal.cellHeight);
+  int coveredColumns = 0;
+  for (int x = portal.sceneX; x < portal.sceneX + portal.cellWidth; ++x)
+    coveredColumns += sceneRect(lava).contains(x, portal.sceneY);
+  int unlike = 0;
+  for (int f = 0; f < portal.frames; ++f)
+    unlike += cell(portal, f).crop(0, 0, 15, portal.cellHeight) != still;
+  for (int f = 0; f < lava.frames; ++f) {
+    unlike += cell(lava, f).crop(portal.sceneX - lava.sceneX, portal.sceneY - lava.sceneY, 15,
+                                 portal.cellHeight) != still;
+  }
+
+  // The moon: the brightest thing in the unlit sky, and what the light mask shows there.
+  const Image8& mask = sheet(Sheet::LiteMask);
+  int mx = 0, my = 0;
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      if (brightness(pal[background().at(x, y)]) > brightness(pal[background().at(mx, my)])) {
+        mx = x;
+        my = y;
+      }
+    }
+  }
+  // Its disc: the bright pixels joined to the brightest one.
+  int moon = 0, moonLost = 0;
+  std::vector<std::uint8_t> seen(std::size_t(mask.width) * mask.height, 0);
+  std::vector<std::pair<int, int>> todo = {{mx, my}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) continue;
+    std::uint8_t& done = seen[std::size_t(y) * mask.width + x];
+    if (done || brightness(pal[background().at(x, y)]) < 150.0) continue;
+    done = 1;
+    ++moon;
+    if (mask.at(x, y) == 0 || brightness(pal[mask.at(x, y)]) < 150.0) ++moonLost;
+    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+  }
+
+  struct Case {
+    const char* what;
+    double measured, atLeast, atMost;
+  };
+  const Case cases[] = {
+      {"runner: mean brightness of its visible pixels", visible ? sum / double(visible) : 0.0, 50.0,
+       255.0},
+      {"runner: the same in its darkest frame", darkestFrame, 45.0, 255.0},
+      {"portal columns the lava covers", double(coveredColumns), 15.0, 15.0},
+      {"portal and lava cells unlike the first portal cell there", double(unlike), 0.0, 0.0},
+      {"moon pixels in the unlit sky", double(moon), 200.0, 2000.0},
+      {"moon pixels the light mask leaves out or dims", double(moonLost), 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_GE(c.measured, c.atLeast) << c.what;
+    EXPECT_LE(c.measured, c.atMost) << c.what;
   }
 }
 
