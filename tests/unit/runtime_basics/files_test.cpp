@@ -13,6 +13,7 @@
 #include "runtime/error.h"
 #include "runtime/picture.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/private_folder.h"
 
 namespace rt {
 namespace {
@@ -22,24 +23,15 @@ using testsupport::OddFile;
 
 class Files : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "grimfiles.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    // A FIFO opened for reading would wait for a writer for ever: fail instead of hanging.
-    ::alarm(30);
-  }
-  void TearDown() override {
-    ::alarm(0);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  // A FIFO opened for reading would wait for a writer for ever: fail instead of hanging.
+  void SetUp() override { ::alarm(30); }
+  void TearDown() override { ::alarm(0); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(file(name), std::ios::binary) << bytes;
     return file(name);
   }
-  fs::path dir_;
+  testsupport::PrivateFolder dir_;
 };
 
 TEST_F(Files, ReadsOnlyRegularFilesWithinTheLimit) {
@@ -93,7 +85,7 @@ TEST_F(Files, UnreadableFileIsToldFromAMissingOne) {
 
 TEST_F(Files, WindowsNamesAreResolvedBeforeReading) {
   write("RUNNER.bmp", "BM");
-  FileRead r = readFile(dir_.string() + "\\runner.BMP", 5);
+  FileRead r = readFile(dir_.path() + "\\runner.BMP", 5);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.bytes.size(), 2u);
 }
@@ -106,7 +98,7 @@ TEST_F(Files, BitmapThatIsNoFileIsMissingAndAHugeOneDamaged) {
     ASSERT_TRUE(testsupport::makeOddFile(kind, file("portal.BMP")));
     std::int32_t number = 0;
     try {
-      loadPicture(dir_.string() + "\\portal.BMP");
+      loadPicture(dir_.path() + "\\portal.BMP");
     } catch (const Error& e) {
       number = e.number();
     }
