@@ -2,14 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace device {
 
@@ -44,24 +43,62 @@ bool parseEntryName(const char* name, long& pid) {
   return value > 0;
 }
 
-bool processAlive(long pid) {
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
+// Titles are short; a longer file is no title of ours.
+constexpr std::size_t kMaxTitleBytes = 4096;
 
-bool writeWhole(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+bool writeWhole(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  return ::close(fd) == 0;
+  return true;
+}
+
+bool readBounded(int fd, std::string& out) {
+  char buffer[kMaxTitleBytes + 1];
+  std::size_t have = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer + have, sizeof buffer - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+    if (have > kMaxTitleBytes) return false;
+  }
+  out.assign(buffer, have);
+  return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The title of another object's entry while its owner holds it. An entry nobody holds was left
+// by an owner that ended without removing it: it is removed, unless the name has meanwhile been
+// given to a new entry.
+std::optional<std::string> heldTitle(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> title;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      struct stat now {};
+      if (::lstat(path.c_str(), &now) == 0 && sameFile(st, now)) ::unlink(path.c_str());
+    } else if (errno == EWOULDBLOCK) {
+      std::string text;
+      if (readBounded(fd, text)) title = std::move(text);
+    }
+  }
+  ::close(fd);
+  return title;
 }
 
 }  // namespace
@@ -106,18 +143,35 @@ std::string TitleRegistry::fileFor(std::uint32_t id) const {
 void TitleRegistry::add(std::uint32_t id, std::string_view title) {
   own_[id] = std::string(title);
   if (!shared_) return;
-  // Written aside and renamed, so another process never reads half a title.
+  // Written aside, locked and renamed, so another process never reads half a title and never
+  // sees the entry unheld.
   const std::string temp = folder_ + "/.new-" + std::to_string(pid_) + "-" + std::to_string(id);
-  if (writeWhole(temp, title)) {
-    if (::rename(temp.c_str(), fileFor(id).c_str()) != 0) ::unlink(temp.c_str());
-  } else {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeWhole(fd, title) ||
+      ::rename(temp.c_str(), fileFor(id).c_str()) != 0) {
     ::unlink(temp.c_str());
+    if (fd >= 0) ::close(fd);
+    release(id);  // better no entry than one with the title this window had before
+    return;
+  }
+  // The old entry, renamed over, is let go only now that the new one stands.
+  auto [it, added] = held_.try_emplace(id, fd);
+  if (!added) {
+    ::close(it->second);
+    it->second = fd;
   }
 }
 
 void TitleRegistry::remove(std::uint32_t id) {
-  if (own_.erase(id) == 0) return;
-  if (shared_) ::unlink(fileFor(id).c_str());
+  if (own_.erase(id) != 0) release(id);
+}
+
+void TitleRegistry::release(std::uint32_t id) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  ::unlink(fileFor(id).c_str());
+  ::close(it->second);
+  held_.erase(it);
 }
 
 void TitleRegistry::removeAll() {
@@ -139,15 +193,8 @@ bool TitleRegistry::find(std::string_view title) {
     long pid = 0;
     if (!parseEntryName(entry->d_name, pid)) continue;
     if (pid == pid_) continue;  // our own titles were looked at above
-    const std::string path = folder_ + "/" + entry->d_name;
-    if (!processAlive(pid)) {
-      ::unlink(path.c_str());
-      continue;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    const std::string other((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    found = equalsNoCase(other, title);
+    const std::optional<std::string> other = heldTitle(folder_ + "/" + entry->d_name);
+    found = other && equalsNoCase(*other, title);
   }
   ::closedir(dir);
   return found;

@@ -1,6 +1,9 @@
 // The per-user registry of top-level window titles, shared by every process of the program so
 // that one run can find a window another run has open. One small file per window, named
-// <pid>-<id>, holds the title's bytes (Windows-1252).
+// <pid>-<id>, holds the title's bytes (Windows-1252). Its owner holds a lock on the file for as
+// long as the window exists, and the lock goes with the owner however it ends: an entry counts
+// only while it is held, so one left by a killed run never blocks a later one, even when its
+// process id has been given to another process.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,8 @@ class TitleRegistry {
  public:
   // The per-user folder: $XDG_RUNTIME_DIR/grimsaver-windows, else /tmp/grimsaver-<uid>/windows.
   TitleRegistry();
-  // A given folder and owner pid; a second object with another pid stands for another process.
+  // A given folder and owner pid; a second object with another pid stands for another process
+  // (the locks are per object, not per process).
   TitleRegistry(std::string folder, long pid);
   ~TitleRegistry();
   TitleRegistry(const TitleRegistry&) = delete;
@@ -36,11 +40,14 @@ class TitleRegistry {
 
  private:
   std::string fileFor(std::uint32_t id) const;
+  // Removes and lets go of the entry file of window id, if there is one.
+  void release(std::uint32_t id);
 
   std::string folder_;
   long pid_;
   bool shared_ = false;
   std::map<std::uint32_t, std::string> own_;
+  std::map<std::uint32_t, int> held_;  // the open, locked entry file of each own window
 };
 
 // Makes dir with mode 0700 when missing; true when it then is a real folder owned by this user.

@@ -1,11 +1,14 @@
 #include "runtime/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <new>
+#include <optional>
 
 namespace rt {
 namespace {
@@ -62,13 +65,69 @@ std::string resolvePath(const std::string& windowsName) {
   return built;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& windowsName) {
-  std::ifstream in(resolvePath(windowsName), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
+FileRead readRegularFile(const std::string& path, std::size_t limit) {
+  FileRead r;
+  auto fail = [&r](FileFault fault, int error = 0) {
+    r.fault = fault;
+    r.error = error;
+    std::vector<std::uint8_t>().swap(r.bytes);
+    return std::move(r);
+  };
+  // O_NONBLOCK only keeps the open itself from waiting for a FIFO's writer; O_NOCTTY keeps a
+  // terminal at the path from becoming ours.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    return fail(err == ENOENT || err == ENOTDIR ? FileFault::kMissing : FileFault::kUnreadable,
+                err);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(FileFault::kUnreadable, errno);
+  if (!S_ISREG(st.st_mode)) return fail(FileFault::kNotAFile);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return fail(FileFault::kUnreadable, errno);
+  }
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+    return fail(FileFault::kTooLarge);
+  }
+
+  try {
+    r.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    std::uint8_t spare[4096];
+    for (;;) {
+      // Past the size fstat gave, the file has grown: read on in small steps up to the limit.
+      const bool inPlace = have < r.bytes.size();
+      std::uint8_t* into = inPlace ? r.bytes.data() + have : spare;
+      const std::size_t room = inPlace ? r.bytes.size() - have : sizeof spare;
+      const ssize_t n = ::read(fd, into, room);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(FileFault::kUnreadable, errno);
+      }
+      if (n == 0) break;
+      const auto got = static_cast<std::size_t>(n);
+      if (!inPlace) {
+        if (got > limit - have) return fail(FileFault::kTooLarge);
+        r.bytes.insert(r.bytes.end(), spare, spare + got);
+      }
+      have += got;
+    }
+    r.bytes.resize(have);
+  } catch (const std::bad_alloc&) {
+    return fail(FileFault::kTooLarge);
+  }
+  return r;
+}
+
+FileRead readFile(const std::string& windowsName, std::size_t limit) {
+  return readRegularFile(resolvePath(windowsName), limit);
 }
 
 }  // namespace rt

@@ -13,6 +13,9 @@ namespace {
 // can claim any size.
 constexpr std::int64_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+// The largest file such a picture takes, uncompressed at 32 bits or run-length coded, with room
+// for its headers and colour table.
+constexpr std::size_t kMaxFileBytes = std::size_t{kMaxPixels} * 4 + (std::size_t{1} << 20);
 
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
@@ -298,10 +301,12 @@ Picture decodeBmp(const std::uint8_t* data, std::size_t size, std::string name) 
 }
 
 Picture loadPicture(const std::string& path) {
-  std::optional<std::vector<std::uint8_t>> bytes = readFile(path);
-  if (!bytes) raise(kErrFileNotFound);
+  FileRead file = readFile(path, kMaxFileBytes);
+  // Too large to be a picture is damaged; anything else that is not a file to read is missing.
+  if (file.fault == FileFault::kTooLarge) invalid();
+  if (!file.ok()) raise(kErrFileNotFound);
   const std::size_t slash = path.find_last_of("\\/");
-  return decodeBmp(bytes->data(), bytes->size(),
+  return decodeBmp(file.bytes.data(), file.bytes.size(),
                    slash == std::string::npos ? path : path.substr(slash + 1));
 }
 

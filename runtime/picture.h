@@ -20,7 +20,9 @@ struct Picture {
 // beyond the data.
 Picture decodeBmp(const std::uint8_t* data, std::size_t size, std::string name);
 
-// Load a picture from a BMP file; a missing file raises error 53.
+// Load a picture from a BMP file. Anything at the name that is not a regular file to read (no
+// file, a folder, a FIFO, a device) raises error 53; a file too large to be a picture, like a
+// damaged one, raises error 481.
 Picture loadPicture(const std::string& path);
 
 }  // namespace rt

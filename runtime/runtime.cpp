@@ -71,9 +71,9 @@ std::string Runtime::GetSetting(const std::string& app, const std::string& secti
 
 void Runtime::SaveSetting(const std::string& app, const std::string& section,
                           const std::string& key, const std::string& value) {
+  store_->save(app, section, key, value);
   trace().event("setting.save",
                 {{"app", app}, {"section", section}, {"key", key}, {"value", value}});
-  store_->save(app, section, key, value);
 }
 
 void Runtime::Randomize() {

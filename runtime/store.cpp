@@ -1,5 +1,6 @@
 #include "runtime/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/error.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace rt {
@@ -143,39 +145,28 @@ int hexValue(char c) {
   return -1;
 }
 
-// The file's escaped UTF-8 form back to Windows-1252 text; nullopt for a bad escape.
-std::optional<std::string> unescape(std::string_view utf8) {
+// The file's escaped UTF-8 form back to Windows-1252 text. A backslash that starts none of the
+// escapes stands for itself, so a hand-written "C:\Grim\" reads as written.
+std::string unescape(std::string_view utf8) {
   std::string text = utf8ToAnsi(utf8);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    const int high = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+    const int low = i + 3 < text.size() ? hexValue(text[i + 3]) : -1;
     if (text[i] != '\\') {
       out += text[i];
-      continue;
-    }
-    if (++i >= text.size()) return std::nullopt;
-    switch (text[i]) {
-      case '\\':
-        out += '\\';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'x': {
-        int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        break;
-      }
-      default:
-        return std::nullopt;
+    } else if (next == '\\') {
+      out += '\\';
+      ++i;
+    } else if (next == 'r' || next == 'n' || next == 't') {
+      out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\t';
+      ++i;
+    } else if (next == 'x' && high >= 0 && low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 3;
+    } else {
+      out += '\\';
     }
   }
   return out;
@@ -191,6 +182,8 @@ struct Line {
 
 Line parseLine(std::string_view raw) {
   Line line;
+  // A NUL ends the line's text, as the profile reader of the platform read it.
+  raw = raw.substr(0, raw.find('\0'));
   if (!isCleanUtf8(raw)) return line;
   std::string_view text = raw;
   // Editors on Windows start the file with a byte-order mark.
@@ -207,21 +200,20 @@ Line parseLine(std::string_view raw) {
     // A broken header still ends the section before it: its keys belong to no section.
     line.kind = Line::Kind::kBadSection;
     if (text.size() >= 2 && text.back() == ']') {
-      auto name = unescape(trim(text.substr(1, text.size() - 2)));
-      if (name && !name->empty()) {
+      std::string name = unescape(trim(text.substr(1, text.size() - 2)));
+      if (!name.empty()) {
         line.kind = Line::Kind::kSection;
-        line.name = std::move(*name);
+        line.name = std::move(name);
       }
     }
   } else if (std::size_t eq = raw.find('='); eq != std::string_view::npos) {
-    auto name = unescape(trim(raw.substr(bom, eq - bom)));
+    std::string name = unescape(trim(raw.substr(bom, eq - bom)));
     std::string_view rest = raw.substr(eq + 1);
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-    auto value = unescape(trim(rest));
-    if (name && !name->empty() && value) {
+    if (!name.empty()) {
       line.kind = Line::Kind::kKey;
-      line.name = std::move(*name);
-      line.value = std::move(*value);
+      line.name = std::move(name);
+      line.value = unescape(trim(rest));
       line.keyEnd = eq;
     }
   }
@@ -240,22 +232,8 @@ std::vector<std::string> splitLines(std::string_view content) {
   return lines;
 }
 
-// The whole file; an errno value when it cannot be read.
-int readAll(const std::string& path, std::string& out) {
-  out.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return 0;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-}
+// Nine short settings take a few hundred bytes; a file far beyond that is not read at all.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
 int writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -276,6 +254,48 @@ void makeFolders(const std::string& folder) {
     std::string part = folder.substr(0, pos);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) raiseForErrno(errno);
   }
+}
+
+// 0 when the folder may hold the settings, else an errno value: ENOTDIR for something else at
+// its name, EACCES for a folder that another user owns or that others may write, since settings
+// planted there could turn the password off.
+int folderFault(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EACCES;
+  return 0;
+}
+
+// The settings file's text; nullopt when there is none to read. A missing file is empty, as
+// anything else that cannot be read (a folder, a FIFO, a device, a file beyond the limit) is
+// reported through err.
+std::optional<std::string> readSettings(const std::string& path, int& err) {
+  FileRead file = readRegularFile(path, kMaxFileBytes);
+  err = 0;
+  if (file.ok()) return std::string(file.bytes.begin(), file.bytes.end());
+  if (file.fault == FileFault::kMissing && file.error == ENOENT) return std::string();
+  err = file.fault == FileFault::kUnreadable ? file.error : EIO;
+  return std::nullopt;
+}
+
+// A save's temporary file: "<file>.tmp-" and six characters of mkstemp.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
+// Under the lock no save is writing, so a temporary file still there was left by a save that
+// was killed; it may hold an old password number.
+void removeLeftTemporaries(const std::string& folder, const std::string& fileName) {
+  const std::string prefix = fileName + std::string(kTempInfix);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kTempRandom && name.starts_with(prefix)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 bool validName(std::string_view name) {
@@ -313,10 +333,12 @@ std::string SettingsStore::filePath(std::string_view application) const {
 std::string SettingsStore::get(std::string_view application, std::string_view section,
                                std::string_view key) const {
   if (!validApplication(application) || !validName(section) || !validName(key)) return {};
-  std::string content;
-  if (readAll(filePath(application), content) != 0) return {};
+  if (folderFault(folder_.empty() ? "." : folder_) != 0) return {};
+  int err = 0;
+  std::optional<std::string> content = readSettings(filePath(application), err);
+  if (!content) return {};
   bool inSection = false;
-  for (const std::string& raw : splitLines(content)) {
+  for (const std::string& raw : splitLines(*content)) {
     Line line = parseLine(raw);
     if (line.kind == Line::Kind::kSection) {
       inSection = equalFolded(line.name, section);
@@ -336,19 +358,27 @@ void SettingsStore::save(std::string_view application, std::string_view section,
   }
   std::string folder = folder_.empty() ? "." : folder_;
   makeFolders(folder);
+  if (int err = folderFault(folder); err != 0) raiseForErrno(err);
   std::string path = filePath(application);
 
   // A separate lock file: the settings file itself is replaced by each save, so a lock on it
-  // would not exclude a writer that opened the new one.
-  Fd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  // would not exclude a writer that opened the new one. A link planted at its name is not
+  // followed, and nothing but a regular file is taken for it.
+  Fd lock(::open((path + ".lock").c_str(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (lock.get() < 0) raiseForErrno(errno);
+  struct stat lockStat {};
+  if (::fstat(lock.get(), &lockStat) != 0) raiseForErrno(errno);
+  if (!S_ISREG(lockStat.st_mode)) raise(kErrPathFileAccess);
   while (::flock(lock.get(), LOCK_EX) != 0) {
     if (errno != EINTR) raiseForErrno(errno);
   }
+  removeLeftTemporaries(folder, path.substr(path.rfind('/') + 1));
 
-  std::string content;
-  if (int err = readAll(path, content); err != 0 && err != ENOENT) raiseForErrno(err);
-  std::vector<std::string> lines = splitLines(content);
+  int readErr = 0;
+  std::optional<std::string> content = readSettings(path, readErr);
+  if (!content) raiseForErrno(readErr);
+  std::vector<std::string> lines = splitLines(*content);
   std::vector<Line> parsed;
   parsed.reserve(lines.size());
   for (const std::string& raw : lines) parsed.push_back(parseLine(raw));
@@ -396,7 +426,7 @@ void SettingsStore::save(std::string_view application, std::string_view section,
   }
 
   // mkstemp creates the file 0600, so the settings are never readable by others.
-  std::string tempName = path + ".XXXXXX";
+  std::string tempName = path + std::string(kTempInfix) + std::string(kTempRandom, 'X');
   Fd temp(::mkstemp(tempName.data()));
   if (temp.get() < 0) raiseForErrno(errno);
   int err = writeAll(temp.get(), output);

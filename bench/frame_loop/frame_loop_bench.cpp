@@ -12,14 +12,14 @@
 #include "engine/program.h"
 #include "runtime/runtime.h"
 #include "runtime/store.h"
+#include "tests/support/private_folder.h"
 #include "win32/win32.h"
 
 namespace {
 
 struct Saver {
   Saver(int w, int h) {
-    folder = std::filesystem::temp_directory_path() / "grimsaver-bench";
-    std::filesystem::create_directories(folder);
+    folder = own.file("settings");
     rt::SettingsStore(folder.string())
         .save(engine::kAppName, engine::kSection, "Path", GRIM_SHARE_DIR);
     device::DeviceEnv env;
@@ -32,6 +32,7 @@ struct Saver {
     prog->InitSurfaces();
     prog->ResetRunner();
   }
+  testsupport::PrivateFolder own;  // first: the device's window titles live in it
   std::filesystem::path folder;
   std::unique_ptr<device::HeadlessDevice> dev;
   std::unique_ptr<rt::Runtime> runtime;

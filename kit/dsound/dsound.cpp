@@ -29,17 +29,32 @@ void MhDirectSound::SetCooperativeLevel(std::int32_t, std::int32_t dwLevel) {
   if (dwLevel < DSSCL_NORMAL || dwLevel > DSSCL_WRITEPRIMARY) raiseHresult(DSERR_INVALIDPARAM);
 }
 
+namespace {
+
+// The largest buffer DirectSound makes, with room for the file's headers and other chunks.
+constexpr std::size_t kMaxWaveFileBytes = std::size_t{DSBSIZE_MAX} + (std::size_t{1} << 20);
+
+// What cannot be opened as a file is refused like a malformed one; what cannot be held is out
+// of memory.
+std::vector<std::uint8_t> readWaveFile(const std::string& name) {
+  rt::FileRead file = rt::readFile(name, kMaxWaveFileBytes);
+  if (file.fault == rt::FileFault::kTooLarge) raiseHresult(E_OUTOFMEMORY);
+  if (!file.ok()) raiseHresult(E_INVALIDARG);
+  return std::move(file.bytes);
+}
+
+}  // namespace
+
 std::shared_ptr<MhDirectSoundBuffer> MhDirectSound::CreateSoundBufferFromWaveFile(
     const std::string& bstrWaveFilename) {
-  std::optional<std::vector<std::uint8_t>> bytes = rt::readFile(bstrWaveFilename);
-  if (!bytes) raiseHresult(E_INVALIDARG);
+  const std::vector<std::uint8_t> bytes = readWaveFile(bstrWaveFilename);
   WaveFile wave;
-  if (HRESULT hr = validateWave(*bytes, &wave); hr != DS_OK) raiseHresult(hr);
+  if (HRESULT hr = validateWave(bytes, &wave); hr != DS_OK) raiseHresult(hr);
 
   std::shared_ptr<const std::vector<std::int16_t>> samples;
   try {
     samples = std::make_shared<const std::vector<std::int16_t>>(
-        convertToDevice(*bytes, wave, Mixer::kRate));
+        convertToDevice(bytes, wave, Mixer::kRate));
   } catch (const std::bad_alloc&) {
     raiseHresult(E_OUTOFMEMORY);
   }

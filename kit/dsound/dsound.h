@@ -41,9 +41,9 @@ class MhDirectSound {
   void SetCooperativeLevel(std::int32_t hwnd, std::int32_t dwLevel);
 
   // A static buffer holding the wave file's samples, not playing, at full volume and centre.
-  // E_INVALIDARG for a file that cannot be read or breaks the wave rules, DSERR_BADFORMAT for a
-  // format other than 8- or 16-bit PCM in one or two channels, E_OUTOFMEMORY when the samples
-  // cannot be held.
+  // E_INVALIDARG for a file that cannot be read (a folder, a FIFO or a device included) or
+  // breaks the wave rules, DSERR_BADFORMAT for a format other than 8- or 16-bit PCM in one or
+  // two channels, E_OUTOFMEMORY when the file or its samples cannot be held.
   std::shared_ptr<MhDirectSoundBuffer> CreateSoundBufferFromWaveFile(
       const std::string& bstrWaveFilename);
 

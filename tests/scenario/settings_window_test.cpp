@@ -1,7 +1,7 @@
 // The settings window: what OK writes, what Cancel writes, and the sound controls.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/scenario/scenario.h"
 
@@ -146,17 +146,19 @@ TEST(SettingsWindow, HelpOpensTheReadMeAsOneWord) {
 }
 
 TEST(SettingsWindow, StoreThatCannotBeWrittenIsReportedNotLost) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   Session run;
   storeAll(run);
-  std::string folder = run.dir() + "/config/grimsaver";
-  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  run.setting("Path", GRIM_SHARE_DIR);
+  // A folder where the lock file goes: no save can be made, whoever runs it.
+  const std::string lock = run.settingsFile() + ".lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
   run.script("at 500\nclick frmSetup.cmdOK\n");
   Result r = run.run({"/c"});
-  ::chmod(folder.c_str(), 0700);
   auto boxes = r.events("msgbox");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0]["text"].find("Session-time error"), std::string::npos);
+  EXPECT_EQ(boxes[0]["text"], "Run-time error '75':\r\rPath/File access error");
+  EXPECT_TRUE(saves(r).empty()) << "only a save that was written is traced";
   EXPECT_EQ(run.storedSetting("Volume"), "5000") << "the old file survives";
 }
 

@@ -1,6 +1,7 @@
 #include "device/title_registry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,12 +70,64 @@ TEST_F(TitleRegistryTest, IgnoresFilesOfEndedProcessesAndStrayNames) {
   TitleRegistry reg(folder(), ::getpid());
   const std::string stale = folder() + "/" + std::to_string(deadPid()) + "-1";
   std::ofstream(stale) << "Left Behind";
+  // The name of a process that lives, such as one given a killed saver's id: nobody holds it.
+  const std::string reused = folder() + "/" + std::to_string(::getppid()) + "-2";
+  std::ofstream(reused) << "Pid Reused";
   std::ofstream(folder() + "/garbage") << "Stray";
   std::ofstream(folder() + "/.new-" + std::to_string(::getppid()) + "-3") << "Half";
   EXPECT_FALSE(reg.find("Left Behind"));
   EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_FALSE(reg.find("Pid Reused"));
+  EXPECT_FALSE(std::filesystem::exists(reused));
   EXPECT_FALSE(reg.find("Stray"));
   EXPECT_FALSE(reg.find("Half"));
+}
+
+// A saver killed outright leaves its entry behind; once it is gone the entry no longer counts.
+TEST_F(TitleRegistryTest, AnEntryCountsOnlyWhileItsProcessLives) {
+  TitleRegistry mine(folder(), ::getpid());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TitleRegistry saver(folder(), ::getpid());
+    saver.add(1, "Unofficial Grimvault Screen Saver Main Form");
+    ::write(ready[1], "r", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  EXPECT_TRUE(mine.find("Unofficial Grimvault Screen Saver Main Form"));
+
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::string entry = folder() + "/" + std::to_string(child) + "-1";
+  ASSERT_TRUE(std::filesystem::exists(entry)) << "nobody cleaned up after the killed run";
+  EXPECT_FALSE(mine.find("Unofficial Grimvault Screen Saver Main Form"));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST_F(TitleRegistryTest, AnEndedRunWithoutCleanUpLeavesNothingThatCounts) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TitleRegistry saver(folder(), ::getpid());
+    saver.add(4, "Grimvault");
+    ::_exit(0);  // no destructor runs
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  // Its pid stands for a live process now, as a reused one would.
+  const std::string reused = folder() + "/" + std::to_string(::getppid()) + "-4";
+  std::filesystem::rename(folder() + "/" + std::to_string(child) + "-4", reused);
+  TitleRegistry later(folder(), ::getpid());
+  EXPECT_FALSE(later.find("Grimvault"));
+  EXPECT_FALSE(std::filesystem::exists(reused));
 }
 
 TEST_F(TitleRegistryTest, RefusesAFolderThatIsNotPrivatelyOurs) {

@@ -16,6 +16,7 @@
 #include "engine/program.h"
 #include "runtime/error.h"
 #include "runtime/runtime.h"
+#include "tests/support/private_folder.h"
 #include "win32/win32.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Fixture {
     std::string script;
     for (int t = 10; t <= 200; t += 10) script += "at " + std::to_string(t) + "\nkey TAB\n";
     dev = std::make_unique<device::HeadlessDevice>(env, script);
-    folder = std::filesystem::temp_directory_path() / "grimsaver-dialogs-test";
+    folder = own.file("settings");
     rt = std::make_unique<rt::Runtime>(*dev, "/c", folder.string());
     api = std::make_unique<win32::Api>(*dev);
     prog = std::make_unique<engine::Program>(*rt, *api);
@@ -50,6 +51,7 @@ struct Fixture {
     return form.activeControl() != nullptr ? form.activeControl()->name() : "";
   }
 
+  testsupport::PrivateFolder own;  // first: the device's window titles live in it
   std::unique_ptr<device::HeadlessDevice> dev;
   std::filesystem::path folder;
   std::unique_ptr<rt::Runtime> rt;

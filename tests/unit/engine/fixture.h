@@ -7,6 +7,7 @@
 #include "device/headless/headless_device.h"
 #include "engine/program.h"
 #include "runtime/runtime.h"
+#include "tests/support/private_folder.h"
 #include "win32/win32.h"
 
 namespace enginetest {
@@ -16,11 +17,12 @@ struct ProgramFixture {
     device::DeviceEnv env;
     env.screen = screen;
     dev = std::make_unique<device::HeadlessDevice>(env, std::string());
-    folder = std::filesystem::temp_directory_path() / "grimsaver-engine-test";
+    folder = own.file("settings");
     rt = std::make_unique<rt::Runtime>(*dev, std::move(command), folder.string());
     api = std::make_unique<win32::Api>(*dev);
     prog = std::make_unique<engine::Program>(*rt, *api);
   }
+  testsupport::PrivateFolder own;  // first: the device's window titles live in it
   std::unique_ptr<device::HeadlessDevice> dev;
   std::filesystem::path folder;
   std::unique_ptr<rt::Runtime> rt;

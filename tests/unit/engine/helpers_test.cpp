@@ -1,8 +1,10 @@
 // The shared helpers: the password number, the random integers, the pointer count and centring.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
+#include "device/title_registry.h"
 #include "engine/frm_setup.h"
 #include "tests/unit/engine/fixture.h"
 
@@ -128,6 +130,15 @@ TEST(WindowAbsent, SeesMessageBoxesAndPlatform) {
 
   f.prog->GetOSVersion();
   EXPECT_EQ(f.prog->lPlatformId, 1);
+}
+
+TEST(WindowAbsent, ATitleInTheUsersOwnRegistryIsNotSeen) {
+  // The user's registry, with a message box of a saver they have running.
+  testsupport::PrivateFolder user;
+  device::TitleRegistry running(device::TitleRegistry::defaultFolder(), ::getppid());
+  running.add(1, "The Unofficial Grimvault Screensaver");
+  ProgramFixture f;
+  EXPECT_EQ(f.prog->WindowAbsent("The Unofficial Grimvault Screensaver"), engine::kTrue);
 }
 
 TEST(MainReport, DeviceTextOnlyForErrorFiveAfterShowMouseAtStepFour) {

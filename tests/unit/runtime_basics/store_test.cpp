@@ -8,16 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <vector>
 
 #include "runtime/error.h"
+#include "tests/support/odd_files.h"
 
 namespace rt {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using testsupport::OddFile;
 
 constexpr const char* kApp = "Unofficial Grimvault Screen Saver";
 constexpr const char* kSection = "Preferences";
@@ -230,6 +233,9 @@ TEST_F(StoreTest, ReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
   ::chmod(iniPath().c_str(), 0666);
   ::chmod((iniPath() + ".lock").c_str(), 0666);
   ::chmod(folder_.c_str(), 0555);
+  // The folder is the child's own, so that only its mode refuses the save.
+  const uid_t me = ::geteuid();
+  ASSERT_EQ(::chown(folder_.c_str(), me == 0 ? 65534 : me, -1), 0);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -241,6 +247,7 @@ TEST_F(StoreTest, ReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 70);
   EXPECT_EQ(readIni(), before);
+  ::chown(folder_.c_str(), me, -1);
   EXPECT_EQ(store.get(kApp, kSection, "Volume"), "4000");
 }
 
@@ -251,12 +258,116 @@ TEST_F(StoreTest, FolderThatIsAFileGivesAccessError) {
   EXPECT_EQ(store.get(kApp, kSection, "Volume"), "");
 }
 
+// Whatever stands at the file's name that is not a regular file of sensible size is an
+// unreadable store: reading it neither waits nor runs without end, and a save leaves it alone.
 TEST_F(StoreTest, UnreadableFileReadsEmptyAndIsNotOverwritten) {
-  fs::create_directories(iniPath());  // a folder where the file should be: open works, read fails
+  ::alarm(30);  // a FIFO read for real would wait for ever
+  for (OddFile kind : testsupport::kOddFiles) {
+    SCOPED_TRACE(testsupport::oddFileName(kind));
+    fs::create_directories(folder_);
+    ASSERT_TRUE(testsupport::makeOddFile(kind, iniPath()));
+    const fs::file_status before = fs::symlink_status(iniPath());
+    SettingsStore store(folder_);
+    EXPECT_EQ(store.get(kApp, kSection, "Volume"), "");
+    EXPECT_EQ(saveError(store, "Volume", "1"), 75);
+    EXPECT_EQ(fs::symlink_status(iniPath()).type(), before.type());
+    if (kind == OddFile::kHugeSparse) {
+      EXPECT_EQ(fs::file_size(iniPath()), testsupport::kHugeFileBytes);
+    }
+  }
+  ::alarm(0);
+}
+
+// Written by hand as the platform's profile files are: a backslash that starts no escape is
+// itself, and a NUL ends what is read of its line.
+TEST_F(StoreTest, HandWrittenLinesReadAsWritten) {
+  struct Case {
+    std::string line;
+    std::string value;
+  } cases[] = {
+      {"K=C:\\Grim\\", "C:\\Grim\\"},
+      {"K=/opt/grim\\", "/opt/grim\\"},
+      {"K=C:\\\\Grim\\\\", "C:\\Grim\\"},  // doubled, as this store writes it
+      {"K=\\q\\", "\\q\\"},
+      {"K=\\x4", "\\x4"},
+      {"K=\\xG1", "\\xG1"},
+      {"K=\\x41\\t", "A\t"},
+      {"K=140152\0junk"s, "140152"},
+      {"K=140152\0\xFF\xFE\x01"s, "140152"},  // what follows the NUL need not even be text
+      {"K=\0"
+       "140152"s,
+       ""},
+      {"K\0=140152"s, ""},  // the line ends before its '='
+  };
   SettingsStore store(folder_);
-  EXPECT_EQ(store.get(kApp, kSection, "Volume"), "");
-  EXPECT_EQ(saveError(store, "Volume", "1"), 75);
-  EXPECT_TRUE(fs::is_directory(iniPath()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeIni("[Preferences]\n" + c.line + "\nOther=1\n");
+    EXPECT_EQ(store.get(kApp, kSection, "K"), c.value);
+    EXPECT_EQ(store.get(kApp, kSection, "Other"), "1");
+  }
+}
+
+TEST_F(StoreTest, FolderOfAnotherUserOrOpenToOthersIsRefused) {
+  struct Case {
+    mode_t mode;
+    bool otherOwner;
+    bool refused;
+  } cases[] = {
+      {0700, false, false}, {0750, false, false}, {0770, false, true},
+      {0702, false, true},  {0700, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << (c.otherOwner ? " other" : ""));
+    if (c.otherOwner && ::geteuid() != 0) {
+      std::cout << "needs root to give a folder to another user\n";
+      continue;
+    }
+    writeIni("[Preferences]\nVolume=3\n");
+    ASSERT_EQ(::chmod(folder_.c_str(), c.mode), 0);
+    ASSERT_EQ(::chown(folder_.c_str(), c.otherOwner ? 65534 : ::geteuid(), -1), 0);
+    SettingsStore store(folder_);
+    EXPECT_EQ(store.get(kApp, kSection, "Volume"), c.refused ? "" : "3");
+    EXPECT_EQ(saveError(store, "Volume", "4"), c.refused ? 70 : 0);
+    EXPECT_EQ(readIni(), c.refused ? "[Preferences]\nVolume=3\n" : "[Preferences]\nVolume=4\n");
+    ::chown(folder_.c_str(), ::geteuid(), -1);
+    ::chmod(folder_.c_str(), 0700);
+  }
+}
+
+TEST_F(StoreTest, LinkAtTheLockFileIsNotFollowed) {
+  const std::string lock = iniPath() + ".lock";
+  const std::string victim = (base_ / "victim").string();
+  std::ofstream(victim) << "keep";
+  for (const std::string& target : {victim, (base_ / "planted").string()}) {
+    SCOPED_TRACE(target);
+    writeIni("[Preferences]\nVolume=3\n");
+    fs::remove(lock);
+    fs::create_symlink(target, lock);
+    SettingsStore store(folder_);
+    EXPECT_EQ(saveError(store, "Volume", "4"), 75);
+    EXPECT_EQ(readIni(), "[Preferences]\nVolume=3\n");
+  }
+  EXPECT_FALSE(fs::exists(base_ / "planted"));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST_F(StoreTest, TemporariesOfAKilledSaveAreRemovedByTheNextSave) {
+  writeIni("[Preferences]\nPassword=4225\n");
+  const std::string left = iniPath() + ".tmp-Ab12Cd";
+  std::ofstream(left) << "[Preferences]\nPassword=4225\n";
+  // Names of the user's that only look alike stay.
+  const std::string kept[] = {iniPath() + ".tmp-Ab12Cde", iniPath() + ".backup",
+                              folder_ + "/Other.ini.tmp-Ab12Cd"};
+  for (const std::string& name : kept) std::ofstream(name) << "mine";
+  SettingsStore store(folder_);
+  EXPECT_TRUE(fs::exists(left)) << "reading changes nothing";
+  store.get(kApp, kSection, "Password");
+  EXPECT_TRUE(fs::exists(left));
+  store.save(kApp, kSection, "Password", "0");
+  EXPECT_FALSE(fs::exists(left));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
 TEST_F(StoreTest, EmptyNamesAreInvalid) {
