@@ -12,7 +12,7 @@ namespace {
 
 template <class T>
 auto maker(engine::Program& prog) {
-  return [&prog] { return std::make_unique<T>(prog); };
+  return [&prog]() -> std::unique_ptr<rt::Form> { return std::make_unique<T>(prog); };
 }
 
 Forms& forms(engine::Program& prog) {
@@ -22,11 +22,17 @@ Forms& forms(engine::Program& prog) {
 }  // namespace
 
 Forms::Forms(engine::Program& prog)
-    : frmPassword(prog.rt, maker<PasswordForm>(prog)),
-      frmEnterPass(prog.rt, maker<EnterPassForm>(prog)),
-      frmWrongPass(prog.rt, maker<WrongPassForm>(prog)),
-      frmAboutBox(prog.rt, maker<AboutBoxForm>(prog)),
-      frmOrder(prog.rt, maker<OrderForm>(prog)) {}
+    : frmPassword(prog.rt, "frmPassword"),
+      frmEnterPass(prog.rt, "frmEnterPass"),
+      frmWrongPass(prog.rt, "frmWrongPass"),
+      frmAboutBox(prog.rt, "frmAboutBox"),
+      frmOrder(prog.rt, "frmOrder") {
+  prog.rt.registerForm("frmPassword", maker<PasswordForm>(prog));
+  prog.rt.registerForm("frmEnterPass", maker<EnterPassForm>(prog));
+  prog.rt.registerForm("frmWrongPass", maker<WrongPassForm>(prog));
+  prog.rt.registerForm("frmAboutBox", maker<AboutBoxForm>(prog));
+  prog.rt.registerForm("frmOrder", maker<OrderForm>(prog));
+}
 
 Forms::~Forms() = default;
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "dialogs/dialogs.h"
-#include "engine/display_port.h"
 #include "engine/frm_scrnsavr.h"
 #include "engine/frm_setup.h"
 #include "engine/sound.h"
@@ -15,10 +14,14 @@ namespace engine {
 Program::Program(rt::Runtime& runtime, win32::Api& win)
     : rt(runtime),
       api(win),
-      frmSetup(runtime, [this] { return std::make_unique<SetupForm>(*this); }),
-      frmScrnSavr(runtime, [this] { return std::make_unique<ScreenSaverForm>(*this); }),
-      frmBitmap(runtime, [this] { return std::make_unique<BitmapForm>(*this); }),
-      dialogForms(std::make_unique<dialogs::Forms>(*this)) {}
+      frmSetup(runtime, "frmSetup"),
+      frmScrnSavr(runtime, "frmScrnSavr"),
+      frmBitmap(runtime, "frmBitmap"),
+      dialogForms(std::make_unique<dialogs::Forms>(*this)) {
+  rt.registerForm("frmSetup", [this] { return std::make_unique<SetupForm>(*this); });
+  rt.registerForm("frmScrnSavr", [this] { return std::make_unique<ScreenSaverForm>(*this); });
+  rt.registerForm("frmBitmap", [this] { return std::make_unique<BitmapForm>(*this); });
+}
 
 Program::~Program() = default;
 

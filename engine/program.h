@@ -19,7 +19,6 @@ namespace engine {
 class SetupForm;
 class ScreenSaverForm;
 class BitmapForm;
-class EngineDisplayPort;
 class clsSound;
 
 inline constexpr const char* kAppName = "Unofficial Grimvault Screen Saver";
@@ -124,7 +123,6 @@ class Program {
   std::int32_t lFPS = 0;
 
   // ---- DirectDraw objects
-  std::unique_ptr<EngineDisplayPort> displayPort;
   std::unique_ptr<kit::ddraw::MhDirectDrawGlobal> ddGlobal;
   std::shared_ptr<kit::ddraw::MhDirectDraw> ddMain;
   using Surface = std::shared_ptr<kit::ddraw::MhDirectDrawSurface>;

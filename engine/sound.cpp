@@ -1,7 +1,5 @@
 #include "engine/sound.h"
 
-#include <sys/stat.h>
-
 #include "engine/frm_scrnsavr.h"
 #include "engine/frm_setup.h"
 #include "engine/program.h"
@@ -32,8 +30,7 @@ void clsSound::OpenSound(const std::string& strWaveFile, std::int16_t iCount) {
         step = 4;
         std::string file = prog_.strPath + strWaveFile + ".wav";
         // The kit refuses a missing file like a damaged one; tell the user which it is.
-        struct stat st {};
-        if (::stat(rt::resolvePath(file).c_str(), &st) != 0) rt::raise(rt::kErrFileNotFound);
+        if (!rt::fileExists(file)) rt::raise(rt::kErrFileNotFound);
         for (auto& slot : dsbBuffers) slot = prog_.dsMain->CreateSoundBufferFromWaveFile(file);
       },
       [&](const rt::Error& e) { OpenSoundHandler(e, strWaveFile, step); });
@@ -148,7 +145,7 @@ void Program::InitSound(std::int32_t hWnd) {
           return;
         }
         step = 2;
-        if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(rt.device());
+        if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(rt);
         dsMain = dsGlobal->DirectSoundCreate(nullptr);
         step = 3;
         dsMain->SetCooperativeLevel(hWnd, DSSCL_NORMAL);

@@ -1,7 +1,6 @@
 // The DirectDraw surfaces: made once, copied to the screen once a pass, restored after a loss.
 #include <cmath>
 
-#include "engine/display_port.h"
 #include "engine/frm_scrnsavr.h"
 #include "engine/program.h"
 #include "runtime/numbers.h"
@@ -10,22 +9,6 @@
 namespace engine {
 
 using namespace kit::ddraw;
-
-std::optional<device::Rect> EngineDisplayPort::clientRect(std::int32_t hWnd) {
-  auto r = rt_.clientScreenRect(hWnd);
-  if (r) {
-    window_ = hWnd;
-    client_ = *r;
-  }
-  return r;
-}
-
-void EngineDisplayPort::present(const std::uint32_t* pixels, int w, int h, int pitch,
-                                const device::Rect& dst) {
-  rt::Form* f = rt_.formByHwnd(window_);
-  if (f == nullptr) return;
-  rt_.presentClient(*f, pixels, w, h, pitch, dst.x - client_.x, dst.y - client_.y);
-}
 
 namespace {
 // A whole-number size in scene units, scaled and rounded.
@@ -46,8 +29,7 @@ void Program::InitSurfaces() {
 
 void Program::MakeSurfaces() {
   frmScrnSavr.get();
-  displayPort = std::make_unique<EngineDisplayPort>(rt);
-  ddGlobal = std::make_unique<MhDirectDrawGlobal>(displayPort.get(), &rt.trace());
+  ddGlobal = std::make_unique<MhDirectDrawGlobal>(rt);
   ddMain = ddGlobal->DirectDrawCreate("");
   ddMain->SetCooperativeLevel(0, DDSCL_ALLOWREBOOT | DDSCL_NORMAL);
 

@@ -65,6 +65,10 @@ std::string resolvePath(const std::string& windowsName) {
   return built;
 }
 
+bool fileExists(const std::string& windowsName) {
+  return exists(resolvePath(windowsName));
+}
+
 FileRead readRegularFile(const std::string& path, std::size_t limit) {
   FileRead r;
   auto fail = [&r](FileFault fault, int error = 0) {

@@ -13,6 +13,9 @@ namespace rt {
 // folder, as Windows would.
 std::string resolvePath(const std::string& windowsName);
 
+// Whether anything (a file, a folder, a device) stands at that Windows-style name.
+bool fileExists(const std::string& windowsName);
+
 // Why a file could not be read.
 enum class FileFault {
   kNone,

@@ -333,6 +333,12 @@ Control* Form::find(const std::string& controlName) const {
   return nullptr;
 }
 
+Control& Form::control(const std::string& controlName) const {
+  Control* c = find(controlName);
+  if (c == nullptr) raise(438);
+  return *c;
+}
+
 void Form::Show(int style) {
   rt_.show(*this, style);
 }

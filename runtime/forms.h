@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error.h"
 #include "runtime/picture.h"
 
 namespace rt {
 
 class Runtime;
 class Form;
-template <class T>
-class FormRef;
 
 enum class ControlKind {
   Label,
@@ -295,13 +294,22 @@ class Form {
   // The pointer holds the close box down.
   bool closeBoxPressed() const { return closeBoxPressed_; }
 
-  // The run time's window operations (load on first use happens through FormRef).
+  // The run time's window operations (load on first use happens through the forms collection).
   void Show(int style = 0);
   void Hide();
   void Refresh();
 
   const std::vector<Control*>& controls() const { return controls_; }
   Control* find(const std::string& controlName) const;
+  // The control of that name, as the form's code names it: a name the form has not raises
+  // error 438, a control of another class error 13.
+  Control& control(const std::string& controlName) const;
+  template <class T>
+  T& control(const std::string& controlName) const {
+    T* c = dynamic_cast<T*>(&control(controlName));
+    if (c == nullptr) raise(13);
+    return *c;
+  }
   Control* activeControl() const { return active_; }
 
   // Event handlers of the form; a form overrides the ones it has.
@@ -333,8 +341,6 @@ class Form {
  private:
   friend class Runtime;
   friend class Control;
-  template <class T>
-  friend class FormRef;
   void addControl(Control* c) { controls_.push_back(c); }
   void removeControl(Control* c);
   void geometryChanged();
@@ -352,7 +358,6 @@ class Form {
   Control* pressed_ = nullptr;  // the button the pointer holds down
   bool dirty_ = true;
   bool closeBoxPressed_ = false;
-  std::function<void()> detach_;
 };
 
 }  // namespace rt

@@ -50,7 +50,6 @@ Runtime::Runtime(device::Device& dev, std::string commandLine, std::string store
 Runtime::~Runtime() {
   dev_.setHost(nullptr);
   // Forms go first: their timers report to this object as they die.
-  for (auto& f : forms_) f->detach_ = nullptr;
   forms_.clear();
   dead_.clear();
 }
@@ -138,6 +137,21 @@ Form* Runtime::findForm(const std::string& name) const {
     if (f->name() == name) return f.get();
   }
   return nullptr;
+}
+
+void Runtime::registerForm(const std::string& name, std::function<std::unique_ptr<Form>()> make) {
+  formMakers_[name] = std::move(make);
+}
+
+Form& Runtime::form(const std::string& name) {
+  if (Form* loaded = findForm(name)) return *loaded;
+  auto maker = formMakers_.find(name);
+  if (maker == formMakers_.end()) raise(424);
+  std::unique_ptr<Form> made = maker->second();
+  Form& f = *made;
+  adopt(std::move(made));
+  load(f);
+  return f;
 }
 
 device::Rect Runtime::formScreenRect(const Form& f) const {
@@ -290,8 +304,6 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
     keyTargetGone_ = true;
   }
   trace().event("form.unload", {{"name", f.name()}});
-  if (f.detach_) f.detach_();
-  f.detach_ = nullptr;
   // The form's own code may still be running (Unload Me); free it later.
   auto it = std::find_if(forms_.begin(), forms_.end(), [&](auto& p) { return p.get() == &f; });
   if (it != forms_.end()) {

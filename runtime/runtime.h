@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,14 @@ class Runtime : public device::Host {
   // Runs QueryUnload and Unload; false when a handler cancelled.
   bool unload(Form& form, std::int16_t mode = vbFormCode);
   bool anyFormLoaded() const { return !forms_.empty(); }
+  // The loaded form of that name, if any.
   Form* findForm(const std::string& name) const;
-  void adopt(std::unique_ptr<Form> form);  // FormRef hands a new form over
+  void adopt(std::unique_ptr<Form> form);
+  // The forms collection: forms reach one another by name. A registered form is a single
+  // instance, made and loaded on its first use and made anew by the first use after its unload;
+  // a name nobody registered raises error 424.
+  void registerForm(const std::string& name, std::function<std::unique_ptr<Form>()> make);
+  Form& form(const std::string& name);
   void markDirty(Form& form);
 
   // Events.
@@ -147,6 +154,7 @@ class Runtime : public device::Host {
   std::unique_ptr<Random> random_;
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<std::unique_ptr<Form>> dead_;
+  std::map<std::string, std::function<std::unique_ptr<Form>()>> formMakers_;
   std::vector<Form*> modal_;
   std::vector<Timer*> timers_;
   std::vector<std::unique_ptr<MessageBoxWindow>> boxes_;
@@ -161,35 +169,26 @@ class Runtime : public device::Host {
   std::int16_t lastMouseButton_ = 0;
 };
 
-// A predeclared single-instance form: created and loaded on first use, destroyed by Unload,
-// created anew by the next use.
-template <class T>
+// A form of the forms collection seen as its own class (T); the instance is the collection's.
+template <class T = Form>
 class FormRef {
  public:
-  FormRef(Runtime& rt, std::function<std::unique_ptr<T>()> make)
-      : rt_(rt), make_(std::move(make)) {}
+  FormRef(Runtime& rt, std::string name) : rt_(rt), name_(std::move(name)) {}
   T* operator->() { return &get(); }
   T& operator*() { return get(); }
   T& get() {
-    if (ptr_ == nullptr) {
-      auto made = make_();
-      T* raw = made.get();
-      raw->detach_ = [this] { ptr_ = nullptr; };
-      ptr_ = raw;
-      rt_.adopt(std::move(made));
-      rt_.load(*raw);
-    }
-    return *ptr_;
+    T* form = dynamic_cast<T*>(&rt_.form(name_));
+    if (form == nullptr) raise(13);
+    return *form;
   }
-  bool loaded() const { return ptr_ != nullptr; }
+  bool loaded() const { return rt_.findForm(name_) != nullptr; }
   void Unload() {
-    if (ptr_ != nullptr) rt_.unload(*ptr_);
+    if (Form* form = rt_.findForm(name_)) rt_.unload(*form);
   }
 
  private:
   Runtime& rt_;
-  std::function<std::unique_ptr<T>()> make_;
-  T* ptr_ = nullptr;
+  std::string name_;
 };
 
 }  // namespace rt

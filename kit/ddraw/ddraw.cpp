@@ -4,12 +4,14 @@
 #include <new>
 
 #include "kit/ddraw/blit.h"
+#include "runtime/runtime.h"
 
 namespace kit::ddraw {
 
 // Shared by the DirectDraw objects of one run and every surface they make.
 struct DisplayState {
   DisplayPort* port = nullptr;
+  std::unique_ptr<DisplayPort> ownPort;  // the run time's screen, when made from the run time
   device::Tracer* tracer = nullptr;
   std::uint32_t copies = 0;    // copies to the primary surface tried
   std::uint32_t presents = 0;  // ... and those that reached the screen
@@ -336,6 +338,11 @@ MhDirectDrawGlobal::MhDirectDrawGlobal(DisplayPort* port, device::Tracer* tracer
     : display_(std::make_shared<DisplayState>()) {
   display_->port = port;
   display_->tracer = tracer;
+}
+
+MhDirectDrawGlobal::MhDirectDrawGlobal(rt::Runtime& rt) : MhDirectDrawGlobal(nullptr, &rt.trace()) {
+  display_->ownPort = std::make_unique<rt::FormDisplayPort>(rt);
+  display_->port = display_->ownPort.get();
 }
 
 std::shared_ptr<MhDirectDraw> MhDirectDrawGlobal::DirectDrawCreate(const std::string& lpGUID) {

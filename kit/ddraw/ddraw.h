@@ -13,6 +13,10 @@
 #include "kit/ddraw/display_port.h"
 #include "runtime/picture.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace kit::ddraw {
 
 struct MhDDSCAPS {
@@ -140,6 +144,8 @@ class MhDirectDrawGlobal {
  public:
   // port null: no DirectDraw on this machine. tracer may be null.
   MhDirectDrawGlobal(DisplayPort* port, device::Tracer* tracer);
+  // On the run time's screen, traced with the run.
+  explicit MhDirectDrawGlobal(rt::Runtime& rt);
 
   // Empty identifier: the default display driver.
   std::shared_ptr<MhDirectDraw> DirectDrawCreate(const std::string& lpGUID = {});

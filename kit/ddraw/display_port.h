@@ -1,33 +1,10 @@
-// What the DirectDraw objects need of the screen below them. The run time implements it on
-// the device; the kit holds no screen pixels of its own.
+// What the DirectDraw objects need of the screen below them: the run time's display port.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
-#include "device/device.h"
+#include "runtime/display_port.h"
 
 namespace kit::ddraw {
 
-class DisplayPort {
- public:
-  virtual ~DisplayPort() = default;
-
-  // The screen in pixels: the primary surface's size and the display mode.
-  virtual device::Size screenSize() = 0;
-
-  // The client area of a window in screen pixels; nullopt when there is no such window or
-  // nothing of it can be drawn on.
-  virtual std::optional<device::Rect> clientRect(std::int32_t hWnd) = 0;
-
-  // 0, or the HRESULT with which the nth copy to the primary surface (counted from 1 over the
-  // whole run) must fail.
-  virtual std::int32_t primaryFault(std::uint32_t n) = 0;
-
-  // Put w x h pixels (0x00RRGGBB, pitch in pixels) on the screen at dst, in screen pixels.
-  // dst has the size w x h and lies inside the screen. The pixels are only valid during the call.
-  virtual void present(const std::uint32_t* pixels, int w, int h, int pitch,
-                       const device::Rect& dst) = 0;
-};
+using DisplayPort = rt::DisplayPort;
 
 }  // namespace kit::ddraw

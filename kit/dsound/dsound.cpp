@@ -5,6 +5,7 @@
 
 #include "runtime/error.h"
 #include "runtime/files.h"
+#include "runtime/runtime.h"
 
 namespace kit::dsound {
 
@@ -13,6 +14,8 @@ void raiseHresult(HRESULT code) {
 }
 
 MhDirectSoundGlobal::MhDirectSoundGlobal(device::Device& device) : device_(device) {}
+
+MhDirectSoundGlobal::MhDirectSoundGlobal(rt::Runtime& rt) : device_(rt.device()) {}
 
 std::shared_ptr<MhDirectSound> MhDirectSoundGlobal::DirectSoundCreate(std::nullptr_t) {
   std::shared_ptr<Mixer> mixer = mixer_.lock();

@@ -14,6 +14,10 @@
 #include "kit/dsound/mixer.h"
 #include "kit/dsound/wave.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace kit::dsound {
 
 class MhDirectSound;
@@ -25,6 +29,8 @@ class MhDirectSoundBuffer;
 class MhDirectSoundGlobal {
  public:
   explicit MhDirectSoundGlobal(device::Device& device);
+  // The sound output of the run time's device.
+  explicit MhDirectSoundGlobal(rt::Runtime& rt);
 
   // The DirectSound object of the default device (the only one: lpGUID is an empty reference).
   // Opens the device's audio output; DSERR_NODRIVER when there is none.

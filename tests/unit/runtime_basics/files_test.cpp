@@ -90,6 +90,23 @@ TEST_F(Files, WindowsNamesAreResolvedBeforeReading) {
   EXPECT_EQ(r.bytes.size(), 2u);
 }
 
+// Anything at the name exists, whatever it is and however its case is written; a dangling
+// link or a missing folder on the way does not.
+TEST_F(Files, ExistsForAnythingAtTheName) {
+  write("THUNDER.wav", "RIFF");
+  EXPECT_TRUE(fileExists(dir_.path() + "\\thunder.WAV"));
+  for (OddFile kind : testsupport::kOddFiles) {
+    SCOPED_TRACE(testsupport::oddFileName(kind));
+    ASSERT_TRUE(testsupport::makeOddFile(kind, file("odd")));
+    EXPECT_TRUE(fileExists(file("odd")));
+    fs::remove(file("odd"));
+  }
+  fs::create_symlink("nowhere", file("dangling"));
+  EXPECT_FALSE(fileExists(file("dangling")));
+  EXPECT_FALSE(fileExists(file("none.wav")));
+  EXPECT_FALSE(fileExists(dir_.path() + "\\none\\thunder.wav"));
+}
+
 // A bitmap that cannot be read gives the report of a missing file, unless it is too large to
 // be a picture: that one is damaged.
 TEST_F(Files, BitmapThatIsNoFileIsMissingAndAHugeOneDamaged) {
