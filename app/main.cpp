@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/forms.h"
 #include "device/device.h"
 #include "engine/program.h"
+#include "modules/modules.h"
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "win32/win32.h"
@@ -19,7 +21,9 @@ int run(const std::string& commandLine) {
   {
     rt::Runtime runtime(*dev, commandLine, rt::SettingsStore::defaultFolder());
     win32::Api api(*dev);
-    engine::Program program(runtime, api);
+    modules::Modules modules(runtime, api);
+    app::registerForms(runtime, modules);
+    engine::Program program(modules);
     try {
       // An error that reaches no handler of the program gets the run time's own report.
       rt::onError(

@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/program.h"
+#include "modules/mod_main.h"
 #include "runtime/error.h"
 #include "runtime/store.h"
 
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   if (folder.back() != '/') folder += '/';
   try {
     rt::SettingsStore store(rt::SettingsStore::defaultFolder());
-    if (ifMissing && !store.get(engine::kAppName, engine::kSection, "Path").empty()) return 0;
-    store.save(engine::kAppName, engine::kSection, "Path", folder);
+    if (ifMissing && !store.get(modules::kAppName, modules::kSection, "Path").empty()) return 0;
+    store.save(modules::kAppName, modules::kSection, "Path", folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "grimsaver-setpath: %s\n", e.what());
     return 1;

@@ -1,18 +1,22 @@
 #include "dialogs/frm_about_box.h"
 
-#include "assets/forms/form_art.h"
-#include "dialogs/design.h"
-#include "engine/program.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 #include "runtime/text.h"
 
 namespace dialogs {
+
+using modules::dialogFont;
+using modules::place;
+using modules::rule;
 
 std::string versionLine(std::int32_t major, std::int32_t minor, std::int32_t revision) {
   return "Version: " + rt::formatNumber(major, "#0.") + rt::formatNumber(minor, "00.") +
          rt::formatNumber(revision, "0000");
 }
 
-AboutBoxForm::AboutBoxForm(engine::Program& prog) : rt::Form(prog.rt, "frmAboutBox"), prog_(prog) {
+AboutBoxForm::AboutBoxForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmAboutBox"), modMain_(modMain) {
   setCaption("About Box");
   borderStyle = 2;
   controlBox = false;
@@ -60,16 +64,16 @@ AboutBoxForm::AboutBoxForm(engine::Program& prog) : rt::Form(prog.rt, "frmAboutB
 }
 
 void AboutBoxForm::Form_Load() {
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
   lblAppName.setCaption("The Unofficial Grimvault Screensaver");
-  const rt::AppInfo& app = prog_.rt.app();
+  const rt::AppInfo& app = runtime().app();
   lblVersion.setCaption(versionLine(app.major, app.minor, app.revision));
   lblCopyright.setCaption(app.legalCopyright);
-  cmdOK.setVisible(prog_.bAboutShowOK != 0);
+  cmdOK.setVisible(modMain_.bAboutShowOK != 0);
 }
 
 void AboutBoxForm::cmdOK_Click() {
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 }  // namespace dialogs

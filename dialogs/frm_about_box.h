@@ -4,12 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/program.h"
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
-
-namespace engine {
-class Program;
-}
 
 namespace dialogs {
 
@@ -17,12 +13,12 @@ namespace dialogs {
 std::string versionLine(std::int32_t major, std::int32_t minor, std::int32_t revision);
 
 // Where the comments, questions and updates go: ours, not anyone's real addresses.
-inline constexpr const char* kAuthorMail = engine::kReportAddress;
+inline constexpr const char* kAuthorMail = modules::kReportAddress;
 inline constexpr const char* kUpdatesPage = "http://grimsaver.example.invalid/";
 
 class AboutBoxForm : public rt::Form {
  public:
-  explicit AboutBoxForm(engine::Program& prog);
+  explicit AboutBoxForm(modules::ModMain& modMain);
 
   void Form_Load() override;
 
@@ -41,7 +37,7 @@ class AboutBoxForm : public rt::Form {
  private:
   void cmdOK_Click();
 
-  engine::Program& prog_;
+  modules::ModMain& modMain_;
 };
 
 }  // namespace dialogs

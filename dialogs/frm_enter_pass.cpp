@@ -1,14 +1,14 @@
 #include "dialogs/frm_enter_pass.h"
 
-#include "assets/forms/form_art.h"
-#include "dialogs/design.h"
-#include "dialogs/dialogs.h"
-#include "engine/program.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 
 namespace dialogs {
 
-EnterPassForm::EnterPassForm(engine::Program& prog)
-    : rt::Form(prog.rt, "frmEnterPass"), prog_(prog) {
+using modules::place;
+
+EnterPassForm::EnterPassForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmEnterPass"), modMain_(modMain) {
   borderStyle = 3;
   controlBox = true;
   minButton = false;
@@ -48,9 +48,9 @@ EnterPassForm::EnterPassForm(engine::Program& prog)
 
 void EnterPassForm::Form_Load() {
   bFirstActivate = true;
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
   setCaption("");
-  prog_.iPassResult = engine::PassResultPending;
+  modMain_.iPassResult = modules::PassResultPending;
 }
 
 void EnterPassForm::Form_Activate() {
@@ -61,24 +61,25 @@ void EnterPassForm::Form_Activate() {
 
 void EnterPassForm::cmdOK_Click() {
   // Only the numbers are compared: the typed text is neither kept nor shown anywhere.
-  prog_.iPassResult = prog_.CalcPassnum(txtPassword.text()) == prog_.lPassnum
-                          ? engine::PassResultCorrect
-                          : engine::PassResultWrong;
-  prog_.rt.unload(*this);
+  modMain_.iPassResult = modMain_.CalcPassnum(txtPassword.text()) == modMain_.lPassnum
+                             ? modules::PassResultCorrect
+                             : modules::PassResultWrong;
+  runtime().unload(*this);
 }
 
 void EnterPassForm::cmdCancel_Click() {
-  prog_.iPassResult = engine::PassResultCancel;
-  prog_.rt.unload(*this);
+  modMain_.iPassResult = modules::PassResultCancel;
+  runtime().unload(*this);
 }
 
 // The prompt's time is up; the unload handler turns the pending result into a cancel.
 void EnterPassForm::tmrtimeout_Timer() {
-  prog_.dialogForms->frmEnterPass.Unload();
+  rt::FormRef<>(runtime(), "frmEnterPass").Unload();
 }
 
 void EnterPassForm::Form_Unload(std::int16_t&) {
-  if (prog_.iPassResult == engine::PassResultPending) prog_.iPassResult = engine::PassResultCancel;
+  if (modMain_.iPassResult == modules::PassResultPending)
+    modMain_.iPassResult = modules::PassResultCancel;
 }
 
 }  // namespace dialogs

@@ -1,17 +1,14 @@
 // The password prompt of a protected saver; its answer goes to iPassResult.
 #pragma once
 
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
-
-namespace engine {
-class Program;
-}
 
 namespace dialogs {
 
 class EnterPassForm : public rt::Form {
  public:
-  explicit EnterPassForm(engine::Program& prog);
+  explicit EnterPassForm(modules::ModMain& modMain);
 
   void Form_Load() override;
   void Form_Activate() override;
@@ -31,7 +28,7 @@ class EnterPassForm : public rt::Form {
   void cmdCancel_Click();
   void tmrtimeout_Timer();
 
-  engine::Program& prog_;
+  modules::ModMain& modMain_;
   bool bFirstActivate = false;
 };
 

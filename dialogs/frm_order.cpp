@@ -1,10 +1,12 @@
 #include "dialogs/frm_order.h"
 
-#include "assets/forms/form_art.h"
-#include "dialogs/design.h"
-#include "engine/program.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 
 namespace dialogs {
+
+using modules::dialogFont;
+using modules::place;
 namespace {
 
 void centred(rt::Label& label, const char* text, float l, float t, float w, float h, int tab) {
@@ -15,7 +17,8 @@ void centred(rt::Label& label, const char* text, float l, float t, float w, floa
 
 }  // namespace
 
-OrderForm::OrderForm(engine::Program& prog) : rt::Form(prog.rt, "frmOrder"), prog_(prog) {
+OrderForm::OrderForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmOrder"), modMain_(modMain) {
   setCaption("Reward the Author For His Hard Work (yeah, right)");
   borderStyle = 3;
   controlBox = false;
@@ -60,11 +63,11 @@ OrderForm::OrderForm(engine::Program& prog) : rt::Form(prog.rt, "frmOrder"), pro
 }
 
 void OrderForm::Form_Load() {
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
 }
 
 void OrderForm::cmdOrderOK_Click() {
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 }  // namespace dialogs

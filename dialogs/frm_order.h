@@ -1,11 +1,8 @@
 // The order-information window: the plea for a donation and where to send it.
 #pragma once
 
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
-
-namespace engine {
-class Program;
-}
 
 namespace dialogs {
 
@@ -16,7 +13,7 @@ inline constexpr const char* kPayeeTown = "Larkmoor Vale, NX 00000";
 
 class OrderForm : public rt::Form {
  public:
-  explicit OrderForm(engine::Program& prog);
+  explicit OrderForm(modules::ModMain& modMain);
 
   void Form_Load() override;
 
@@ -36,7 +33,7 @@ class OrderForm : public rt::Form {
  private:
   void cmdOrderOK_Click();
 
-  engine::Program& prog_;
+  modules::ModMain& modMain_;
 };
 
 }  // namespace dialogs

@@ -1,12 +1,12 @@
 #include "dialogs/frm_password.h"
 
-#include "assets/forms/form_art.h"
-#include "dialogs/design.h"
-#include "engine/frm_setup.h"
-#include "engine/program.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 #include "runtime/text.h"
 
 namespace dialogs {
+
+using modules::place;
 namespace {
 
 constexpr const char* kTitle = "Change Password";
@@ -25,7 +25,8 @@ void passwordBox(rt::TextBox& box) {
 
 }  // namespace
 
-PasswordForm::PasswordForm(engine::Program& prog) : rt::Form(prog.rt, "frmPassword"), prog_(prog) {
+PasswordForm::PasswordForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmPassword"), modMain_(modMain) {
   setCaption(kTitle);
   borderStyle = 3;
   controlBox = false;
@@ -74,9 +75,9 @@ void PasswordForm::enableNewBoxes(bool on) {
 }
 
 void PasswordForm::Form_Load() {
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
   // A stored number below 0 is not one this program made; it counts as no password.
-  bool exists = prog_.lPassnum > 0;
+  bool exists = modMain_.lPassnum > 0;
   txtOld.setEnabled(exists);
   lblOld.setEnabled(exists);
   enableNewBoxes(!exists);
@@ -90,37 +91,37 @@ void PasswordForm::cmdOK_Click() {
   const std::string cr = "\r";
   // A stored number below 0 counts as no password, as the load handler treats it: otherwise
   // no entry could ever pass and the password could not be replaced.
-  std::int32_t stored = prog_.lPassnum > 0 ? prog_.lPassnum : 0;
-  if (prog_.CalcPassnum(txtOld.text()) != stored) {
-    prog_.rt.MsgBox("The Old Password is not correct." + cr + cr +
-                        "Check your screen saver password, and try again.",
-                    rt::vbCritical, kTitle);
+  std::int32_t stored = modMain_.lPassnum > 0 ? modMain_.lPassnum : 0;
+  if (modMain_.CalcPassnum(txtOld.text()) != stored) {
+    runtime().MsgBox("The Old Password is not correct." + cr + cr +
+                         "Check your screen saver password, and try again.",
+                     rt::vbCritical, kTitle);
     txtNew.setText("");
     txtRetype.setText("");
     txtOld.SetFocus();
     return;
   }
   if (txtNew.text() != txtRetype.text()) {
-    prog_.rt.MsgBox("The Password for New Password and Retype New" + cr + "Password do not match." +
-                        cr + cr + "Try again.",
-                    rt::vbCritical, kTitle);
+    runtime().MsgBox("The Password for New Password and Retype New" + cr +
+                         "Password do not match." + cr + cr + "Try again.",
+                     rt::vbCritical, kTitle);
     txtNew.setText("");
     txtRetype.setText("");
     txtNew.SetFocus();
     return;
   }
-  prog_.lPassnum = prog_.CalcPassnum(txtNew.text());
-  if (prog_.lPassnum != prog_.lSavedPassnum) {
-    std::string number = rt::decimalText(prog_.lPassnum);
-    prog_.lSavedPassnum = prog_.lPassnum;
-    prog_.rt.SaveSetting(engine::kAppName, engine::kSection, "Password", number);
+  modMain_.lPassnum = modMain_.CalcPassnum(txtNew.text());
+  if (modMain_.lPassnum != modMain_.lSavedPassnum) {
+    std::string number = rt::decimalText(modMain_.lPassnum);
+    modMain_.lSavedPassnum = modMain_.lPassnum;
+    runtime().SaveSetting(modules::kAppName, modules::kSection, "Password", number);
   }
-  prog_.rt.unload(*this);
-  prog_.frmSetup->cmdOK.SetFocus();
+  runtime().unload(*this);
+  runtime().form("frmSetup").control("cmdOK").SetFocus();
 }
 
 void PasswordForm::cmdCancel_Click() {
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 }  // namespace dialogs

@@ -1,17 +1,14 @@
 // The change-password window: sets the first password, or changes or removes it.
 #pragma once
 
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
-
-namespace engine {
-class Program;
-}
 
 namespace dialogs {
 
 class PasswordForm : public rt::Form {
  public:
-  explicit PasswordForm(engine::Program& prog);
+  explicit PasswordForm(modules::ModMain& modMain);
 
   void Form_Load() override;
 
@@ -31,7 +28,7 @@ class PasswordForm : public rt::Form {
   // The new and retype boxes with their labels.
   void enableNewBoxes(bool on);
 
-  engine::Program& prog_;
+  modules::ModMain& modMain_;
 };
 
 }  // namespace dialogs

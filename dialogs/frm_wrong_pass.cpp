@@ -1,13 +1,15 @@
 #include "dialogs/frm_wrong_pass.h"
 
-#include "assets/forms/form_art.h"
-#include "dialogs/design.h"
-#include "engine/program.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 
 namespace dialogs {
 
-WrongPassForm::WrongPassForm(engine::Program& prog)
-    : rt::Form(prog.rt, "frmWrongPass"), prog_(prog) {
+using modules::dialogFont;
+using modules::place;
+
+WrongPassForm::WrongPassForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmWrongPass"), modMain_(modMain) {
   setCaption("frmWrngPass");
   borderStyle = 2;
   controlBox = false;
@@ -41,27 +43,27 @@ WrongPassForm::WrongPassForm(engine::Program& prog)
 }
 
 void WrongPassForm::Form_Load() {
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
   setCaption("");
   tmrTimeOut.setTimerEnabled(true);
 }
 
 void WrongPassForm::Command1_Click() {
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 void WrongPassForm::tmrTimeOut_Timer() {
   tmrTimeOut.setTimerEnabled(false);
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 // Any key that went down here is ignored by the saver's window until it comes up there.
 void WrongPassForm::Command1_KeyDown(std::int16_t&, std::int16_t) {
-  prog_.bIgnoreKey = engine::kTrue;
+  modMain_.bIgnoreKey = modules::kTrue;
 }
 
 void WrongPassForm::Form_KeyDown(std::int16_t&, std::int16_t) {
-  prog_.bIgnoreKey = engine::kTrue;
+  modMain_.bIgnoreKey = modules::kTrue;
 }
 
 }  // namespace dialogs

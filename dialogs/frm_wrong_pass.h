@@ -1,17 +1,14 @@
 // The notice after a wrong password; a key pressed on it keeps the saver from ending.
 #pragma once
 
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
-
-namespace engine {
-class Program;
-}
 
 namespace dialogs {
 
 class WrongPassForm : public rt::Form {
  public:
-  explicit WrongPassForm(engine::Program& prog);
+  explicit WrongPassForm(modules::ModMain& modMain);
 
   void Form_Load() override;
   void Form_KeyDown(std::int16_t& keyCode, std::int16_t shift) override;
@@ -27,7 +24,7 @@ class WrongPassForm : public rt::Form {
   void Command1_KeyDown(std::int16_t& keyCode, std::int16_t shift);
   void tmrTimeOut_Timer();
 
-  engine::Program& prog_;
+  modules::ModMain& modMain_;
 };
 
 }  // namespace dialogs

@@ -3,14 +3,19 @@
 #include <cmath>
 
 #include "assets/art/background.h"
-#include "assets/forms/form_art.h"
 #include "engine/frm_setup.h"
-#include "engine/sound.h"
+#include "modules/form_art.h"
 #include "runtime/numbers.h"
 
 namespace engine {
 
-ScreenSaverForm::ScreenSaverForm(Program& prog) : rt::Form(prog.rt, "frmScrnSavr"), prog_(prog) {
+using namespace modules;
+
+ScreenSaverForm::ScreenSaverForm(Modules& modules)
+    : rt::Form(modules.modMain.rt, "frmScrnSavr"),
+      modMain_(modules.modMain),
+      surfaces_(modules.surfaces),
+      modSound_(modules.modSound) {
   setCaption(kMainFormCaption);
   borderStyle = 0;
   controlBox = false;
@@ -29,14 +34,14 @@ ScreenSaverForm::ScreenSaverForm(Program& prog) : rt::Form(prog.rt, "frmScrnSavr
 void ScreenSaverForm::Form_Load() {
   setTop(0);
   setLeft(0);
-  float tppX = prog_.rt.twipsPerPixelX(), tppY = prog_.rt.twipsPerPixelY();
-  setWidth((width() - scaleWidth()) + static_cast<float>(prog_.iScreenWidth) * tppX);
-  setHeight((height() - scaleHeight()) + static_cast<float>(prog_.iScreenHeight) * tppY);
+  float tppX = runtime().twipsPerPixelX(), tppY = runtime().twipsPerPixelY();
+  setWidth((width() - scaleWidth()) + static_cast<float>(modMain_.iScreenWidth) * tppX);
+  setHeight((height() - scaleHeight()) + static_cast<float>(modMain_.iScreenHeight) * tppY);
 }
 
 void ScreenSaverForm::Form_MouseMove(std::int16_t, std::int16_t, float x, float y) {
-  if (prog_.bIgnoreMouse != 0) {
-    prog_.bIgnoreMouse = kFalse;
+  if (modMain_.bIgnoreMouse != 0) {
+    modMain_.bIgnoreMouse = kFalse;
     return;
   }
   auto remember = [&] {
@@ -44,7 +49,7 @@ void ScreenSaverForm::Form_MouseMove(std::int16_t, std::int16_t, float x, float 
     iLastY = rt::toInt32(y);
   };
   if (iLastX == 0 || iLastY == 0) remember();
-  float tppX = prog_.rt.twipsPerPixelX(), tppY = prog_.rt.twipsPerPixelY();
+  float tppX = runtime().twipsPerPixelX(), tppY = runtime().twipsPerPixelY();
   if (std::fabs(static_cast<float>(iLastX) - x) > 2 * tppX ||
       std::fabs(static_cast<float>(iLastY) - y) > 2 * tppY) {
     iLastX = 0;
@@ -56,8 +61,8 @@ void ScreenSaverForm::Form_MouseMove(std::int16_t, std::int16_t, float x, float 
 }
 
 void ScreenSaverForm::Form_MouseDown(std::int16_t, std::int16_t, float, float) {
-  if (prog_.bIgnoreMouse != 0) {
-    prog_.bIgnoreMouse = kFalse;
+  if (modMain_.bIgnoreMouse != 0) {
+    modMain_.bIgnoreMouse = kFalse;
     return;
   }
   iLastX = 0;
@@ -66,7 +71,7 @@ void ScreenSaverForm::Form_MouseDown(std::int16_t, std::int16_t, float, float) {
 }
 
 void ScreenSaverForm::Form_KeyDown(std::int16_t&, std::int16_t) {
-  if (prog_.bIgnoreKey == kFalse) {
+  if (modMain_.bIgnoreKey == kFalse) {
     iLastX = 0;
     iLastY = 0;
     EndScreensaver();
@@ -74,56 +79,59 @@ void ScreenSaverForm::Form_KeyDown(std::int16_t&, std::int16_t) {
 }
 
 void ScreenSaverForm::Form_KeyUp(std::int16_t&, std::int16_t) {
-  if (prog_.bIgnoreKey == kTrue) prog_.bIgnoreKey = kFalse;
+  if (modMain_.bIgnoreKey == kTrue) modMain_.bIgnoreKey = kFalse;
 }
 
 void ScreenSaverForm::Form_QueryUnload(std::int16_t&, std::int16_t) {
-  prog_.bQuit = kTrue;
+  modMain_.bQuit = kTrue;
 }
 
 void ScreenSaverForm::EndScreensaver() {
-  prog_.strLastProc = "EndScreenSaver";
-  if (prog_.WindowAbsent(kMsgTitle) == kFalse) return;
-  prog_.ShowMouse();
-  if (prog_.iPWProtected == 0) {
-    Ending();
+  modMain_.strLastProc = "EndScreenSaver";
+  if (modMain_.WindowAbsent(kMsgTitle) == kFalse) return;
+  modMain_.ShowMouse();
+  if (modMain_.iPWProtected == 0) {
+    ending();
     return;
   }
-  prog_.iPassResult = PassResultPending;
-  prog_.EnablePromptTimer();
-  if (prog_.frmSetup->chkSoundEffects.value() == 1) prog_.sndShotgun().Play(0, 1);
-  prog_.ShowPrompt();
-  switch (prog_.iPassResult) {
+  rt::Runtime& rt = runtime();
+  rt::FormRef<SetupForm> frmSetup(rt, "frmSetup");
+  modMain_.iPassResult = PassResultPending;
+  // The prompt's timer loads it; its ten seconds run from here, the shotgun's included.
+  rt.form("frmEnterPass").control<rt::Timer>("tmrtimeout").setTimerEnabled(true);
+  if (frmSetup->chkSoundEffects.value() == 1) modSound_.sndShotgun().Play(0, 1);
+  rt.form("frmEnterPass").Show(rt::vbModal);
+  switch (modMain_.iPassResult) {
     case PassResultCorrect:
-      Ending();
+      ending();
       return;
     case PassResultCancel:
-      prog_.HideMouse();
+      modMain_.HideMouse();
       return;
     case PassResultWrong:
       break;
     default:
       return;
   }
-  if (prog_.frmSetup->chkSoundEffects.value() == 1) prog_.sndScream().Play(0, 1);
-  prog_.UpdatePrimary();
-  prog_.rt.DoEvents();
-  prog_.ShowWrongPassNotice();
-  prog_.bIgnoreMouse = kTrue;
-  prog_.UpdatePrimary();
-  prog_.rt.DoEvents();
-  prog_.HideMouse();
-  prog_.bIgnoreMouse = kTrue;
+  if (frmSetup->chkSoundEffects.value() == 1) modSound_.sndScream().Play(0, 1);
+  surfaces_.UpdatePrimary();
+  rt.DoEvents();
+  rt.form("frmWrongPass").Show(rt::vbModal);
+  modMain_.bIgnoreMouse = kTrue;
+  surfaces_.UpdatePrimary();
+  rt.DoEvents();
+  modMain_.HideMouse();
+  modMain_.bIgnoreMouse = kTrue;
 }
 
-void ScreenSaverForm::Ending() {
-  prog_.ShowMouse();
-  if (prog_.RunningStateCondition()) prog_.SetRunningState(0);
-  prog_.rt.unload(*this);
-  prog_.rt.End();
+void ScreenSaverForm::ending() {
+  modMain_.ShowMouse();
+  if (modMain_.runningStateCondition()) modMain_.setRunningState(0);
+  runtime().unload(*this);
+  runtime().End();
 }
 
-BitmapForm::BitmapForm(Program& prog) : rt::Form(prog.rt, "frmBitmap") {
+BitmapForm::BitmapForm(rt::Runtime& rt) : rt::Form(rt, "frmBitmap") {
   setCaption("Form1");
   setLeft(1140);
   setTop(1515);

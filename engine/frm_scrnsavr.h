@@ -1,14 +1,16 @@
 // The borderless black window the scene is shown in; its input ends the saver.
 #pragma once
 
-#include "engine/program.h"
+#include "modules/modules.h"
 #include "runtime/forms.h"
 
 namespace engine {
 
+class SetupForm;
+
 class ScreenSaverForm : public rt::Form {
  public:
-  explicit ScreenSaverForm(Program& prog);
+  explicit ScreenSaverForm(modules::Modules& modules);
 
   void EndScreensaver();
 
@@ -26,18 +28,20 @@ class ScreenSaverForm : public rt::Form {
   rt::CustomControl mhScreen1{*this, "mhScreen1"};
 
  private:
-  void Ending();
+  void ending();
   // Kept in 32 bits: in 16 bits a twips position beyond pixel 2184 would overflow and end
   // the saver on a mere mouse move.
   std::int32_t iLastX = 0;
   std::int32_t iLastY = 0;
-  Program& prog_;
+  modules::ModMain& modMain_;
+  modules::Surfaces& surfaces_;
+  modules::ModSound& modSound_;
 };
 
 // The hidden window that carries the background picture.
 class BitmapForm : public rt::Form {
  public:
-  explicit BitmapForm(Program& prog);
+  explicit BitmapForm(rt::Runtime& rt);
   std::shared_ptr<const rt::Picture> picture;
 };
 

@@ -1,32 +1,20 @@
 #include "engine/frm_setup.h"
 
-#include "assets/forms/form_art.h"
+#include "modules/design.h"
+#include "modules/form_art.h"
 #include "runtime/text.h"
 
 namespace engine {
+
+using modules::place;
+using modules::rule;
+
 namespace {
-
 constexpr std::uint32_t kGrey = 0x404040;
-
-void place(rt::Control& c, float l, float t, float w, float h, int tab) {
-  c.left = l;
-  c.top = t;
-  c.width = w;
-  c.height = h;
-  c.tabIndex = tab;
-}
-
-void rule(rt::Line& line, float x1, float y, float x2) {
-  line.x1 = x1;
-  line.y1 = y;
-  line.x2 = x2;
-  line.y2 = y;
-  line.borderWidth = 2;
-}
-
 }  // namespace
 
-SetupForm::SetupForm(Program& prog) : rt::Form(prog.rt, "frmSetup"), prog_(prog) {
+SetupForm::SetupForm(modules::ModMain& modMain)
+    : rt::Form(modMain.rt, "frmSetup"), modMain_(modMain) {
   setCaption("Screen Saver Settings");
   borderStyle = 3;
   controlBox = false;
@@ -122,7 +110,7 @@ SetupForm::SetupForm(Program& prog) : rt::Form(prog.rt, "frmSetup"), prog_(prog)
   Label4.alignment = rt::Align::Center;
   Label4.foreColor = kGrey;
   place(Label4, 1440, 900, 3495, 195, 10);
-  rule(Line1, 240, 5640, 4800);
+  rule(Line1, 240, 5640, 4800, 2);
   Label2.caption = "by Morwen Ashgrove";
   Label2.alignment = rt::Align::Center;
   place(Label2, 1380, 660, 3555, 195, 9);
@@ -130,8 +118,8 @@ SetupForm::SetupForm(Program& prog) : rt::Form(prog.rt, "frmSetup"), prog_(prog)
   Label1.alignment = rt::Align::Center;
   Label1.font.size = 9.75f;
   place(Label1, 1380, 300, 3570, 240, 8);
-  rule(Line2, 240, 6180, 4800);
-  rule(Line3, 240, 2820, 4800);
+  rule(Line2, 240, 6180, 4800, 2);
+  rule(Line3, 240, 2820, 4800, 2);
 }
 
 void SetupForm::UpdateSoundControlStatus() {
@@ -143,7 +131,7 @@ void SetupForm::UpdateSoundControlStatus() {
 }
 
 void SetupForm::Form_Load() {
-  prog_.CenterForm(*this);
+  modMain_.CenterForm(*this);
   UpdateSoundControlStatus();
 }
 
@@ -160,16 +148,16 @@ void SetupForm::chkPassword_Click() {
 }
 
 void SetupForm::sliVolume_Click() {
-  prog_.lVolume = sliVolume.value() - sliVolume.max;
+  modMain_.lVolume = sliVolume.value() - sliVolume.max;
 }
 
 void SetupForm::cmdOK_Click() {
   auto save = [this](const char* key, std::int64_t value) {
-    prog_.rt.SaveSetting(kAppName, kSection, key, rt::decimalText(value));
+    runtime().SaveSetting(modules::kAppName, modules::kSection, key, rt::decimalText(value));
   };
-  if (chkPassword.value() != prog_.iPWProtected) {
-    prog_.iPWProtected = chkPassword.value();
-    save("PWProtected", prog_.iPWProtected);
+  if (chkPassword.value() != modMain_.iPWProtected) {
+    modMain_.iPWProtected = chkPassword.value();
+    save("PWProtected", modMain_.iPWProtected);
   }
   save("BackgroundNoise", chkBackgroundNoise.value());
   save("Thunder", chkThunder.value());
@@ -177,33 +165,33 @@ void SetupForm::cmdOK_Click() {
   save("Volume", sliVolume.value());
   save("Force800x600", chkForce800x600.value());
   save("SoundEnabled", chkSoundEnabled.value());
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 void SetupForm::cmdCancel_Click() {
-  prog_.rt.unload(*this);
+  runtime().unload(*this);
 }
 
 void SetupForm::cmdPassword_Click() {
-  prog_.ShowPasswordWindow();
+  runtime().form("frmPassword").Show(rt::vbModal);
 }
 
 void SetupForm::cmdAbout_Click() {
-  prog_.bAboutShowOK = kTrue;
-  prog_.ShowAboutWindow(rt::vbModal);
+  modMain_.bAboutShowOK = modules::kTrue;
+  runtime().form("frmAboutBox").Show(rt::vbModal);
 }
 
 void SetupForm::cmdOrder_Click() {
-  prog_.ShowOrderWindow();
+  runtime().form("frmOrder").Show(rt::vbModal);
 }
 
 void SetupForm::cmdOrderInfo_Click() {
   std::string cmd = "write.exe ";
   cmd += '"';
-  cmd += prog_.strPath;
+  cmd += modMain_.strPath;
   cmd += "readme.doc";
   cmd += '"';
-  prog_.rt.Shell(cmd, 1);
+  runtime().Shell(cmd, 1);
 }
 
 }  // namespace engine

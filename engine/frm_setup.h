@@ -1,14 +1,14 @@
 // The settings window; also the holder of the sound, volume and video settings in every run.
 #pragma once
 
-#include "engine/program.h"
+#include "modules/mod_main.h"
 #include "runtime/forms.h"
 
 namespace engine {
 
 class SetupForm : public rt::Form {
  public:
-  explicit SetupForm(Program& prog);
+  explicit SetupForm(modules::ModMain& modMain);
 
   void UpdateSoundControlStatus();
 
@@ -54,7 +54,7 @@ class SetupForm : public rt::Form {
   void cmdOrder_Click();
   void cmdOrderInfo_Click();
 
-  Program& prog_;
+  modules::ModMain& modMain_;
 };
 
 }  // namespace engine

@@ -2,47 +2,27 @@
 // of the same size, at the screen sizes users have.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "device/headless/headless_device.h"
-#include "engine/program.h"
-#include "runtime/runtime.h"
-#include "runtime/store.h"
-#include "tests/support/private_folder.h"
-#include "win32/win32.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
-struct Saver {
-  Saver(int w, int h) {
-    folder = own.file("settings");
-    rt::SettingsStore(folder.string())
-        .save(engine::kAppName, engine::kSection, "Path", GRIM_SHARE_DIR);
-    device::DeviceEnv env;
-    env.screen = {w, h};
-    dev = std::make_unique<device::HeadlessDevice>(env, std::string());
-    runtime = std::make_unique<rt::Runtime>(*dev, "/s", folder.string());
-    api = std::make_unique<win32::Api>(*dev);
-    prog = std::make_unique<engine::Program>(*runtime, *api);
-    prog->SaverSetUp();
+// A saver run set up to its frame loop.
+struct Saver : testsupport::ProgramFixture {
+  Saver(int w, int h)
+      : testsupport::ProgramFixture(
+            {.screen = {w, h}, .command = "/s", .settings = {{"Path", GRIM_SHARE_DIR}}}) {
+    prog->saverSetUp();
     prog->InitSurfaces();
-    prog->ResetRunner();
+    prog->scene.ResetRunner();
   }
-  testsupport::PrivateFolder own;  // first: the device's window titles live in it
-  std::filesystem::path folder;
-  std::unique_ptr<device::HeadlessDevice> dev;
-  std::unique_ptr<rt::Runtime> runtime;
-  std::unique_ptr<win32::Api> api;
-  std::unique_ptr<engine::Program> prog;
 };
 
 void FramePass(benchmark::State& state) {
   Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) saver.prog->FramePass();
+  for (auto _ : state) saver.prog->framePass();
   state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
 }
 

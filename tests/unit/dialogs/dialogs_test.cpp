@@ -5,36 +5,28 @@
 #include <filesystem>
 #include <memory>
 
-#include "assets/forms/form_art.h"
-#include "device/headless/headless_device.h"
-#include "dialogs/dialogs.h"
 #include "dialogs/frm_about_box.h"
 #include "dialogs/frm_enter_pass.h"
 #include "dialogs/frm_order.h"
 #include "dialogs/frm_password.h"
 #include "dialogs/frm_wrong_pass.h"
-#include "engine/program.h"
+#include "modules/form_art.h"
 #include "runtime/error.h"
-#include "runtime/runtime.h"
-#include "tests/support/private_folder.h"
-#include "win32/win32.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
+// Tab pressed every 10 ms.
+testsupport::ProgramSetup tabbing() {
+  testsupport::ProgramSetup setup;
+  setup.screen = {800, 600};
+  for (int t = 10; t <= 200; t += 10) setup.script += "at " + std::to_string(t) + "\nkey TAB\n";
+  return setup;
+}
+
 // A fresh program on a headless device whose script presses Tab every 10 ms.
-struct Fixture {
-  Fixture() {
-    device::DeviceEnv env;
-    env.screen = {800, 600};
-    std::string script;
-    for (int t = 10; t <= 200; t += 10) script += "at " + std::to_string(t) + "\nkey TAB\n";
-    dev = std::make_unique<device::HeadlessDevice>(env, script);
-    folder = own.file("settings");
-    rt = std::make_unique<rt::Runtime>(*dev, "/c", folder.string());
-    api = std::make_unique<win32::Api>(*dev);
-    prog = std::make_unique<engine::Program>(*rt, *api);
-  }
-  dialogs::Forms& forms() { return *prog->dialogForms; }
+struct Fixture : testsupport::ProgramFixture {
+  Fixture() : testsupport::ProgramFixture(tabbing()) {}
 
   // Shows the form without waiting, then the name of the focused control after each Tab.
   std::vector<std::string> tabCycle(rt::Form& form, int tabs) {
@@ -50,13 +42,6 @@ struct Fixture {
   static std::string focused(const rt::Form& form) {
     return form.activeControl() != nullptr ? form.activeControl()->name() : "";
   }
-
-  testsupport::PrivateFolder own;  // first: the device's window titles live in it
-  std::unique_ptr<device::HeadlessDevice> dev;
-  std::filesystem::path folder;
-  std::unique_ptr<rt::Runtime> rt;
-  std::unique_ptr<win32::Api> api;
-  std::unique_ptr<engine::Program> prog;
 };
 
 TEST(VersionLine, PatternsOfTheThreeNumbers) {
@@ -75,8 +60,8 @@ TEST(VersionLine, PatternsOfTheThreeNumbers) {
 
 TEST(AboutWindow, ShowsTheProgramsVersionAndGrowsItsNameToFit) {
   Fixture f;
-  f.prog->bAboutShowOK = engine::kTrue;
-  dialogs::AboutBoxForm& about = f.forms().frmAboutBox.get();
+  f.modMain().bAboutShowOK = modules::kTrue;
+  dialogs::AboutBoxForm& about = f.form<dialogs::AboutBoxForm>("frmAboutBox");
   EXPECT_EQ(about.lblVersion.caption, "Version: 0.09.0082");
   EXPECT_EQ(about.lblAppName.caption, "The Unofficial Grimvault Screensaver");
   EXPECT_EQ(about.lblCopyright.caption, f.rt->app().legalCopyright);
@@ -88,25 +73,25 @@ TEST(AboutWindow, ShowsTheProgramsVersionAndGrowsItsNameToFit) {
 TEST(AboutWindow, OkOnlyWhenAskedForAndThenTheOnlyFocus) {
   for (std::int16_t flag : {0, -1, 1, 7}) {
     Fixture f;
-    f.prog->bAboutShowOK = flag;
-    auto cycle = f.tabCycle(*f.forms().frmAboutBox, 2);
+    f.modMain().bAboutShowOK = flag;
+    auto cycle = f.tabCycle(f.form<dialogs::AboutBoxForm>("frmAboutBox"), 2);
     std::string expected = flag != 0 ? "cmdOK" : "";
     EXPECT_EQ(cycle, std::vector<std::string>(3, expected)) << flag;
-    EXPECT_EQ(f.forms().frmAboutBox->cmdOK.visible(), flag != 0);
+    EXPECT_EQ(f.form<dialogs::AboutBoxForm>("frmAboutBox").cmdOK.visible(), flag != 0);
   }
 }
 
 TEST(FocusOrder, ChangePasswordWithoutAPassword) {
   Fixture f;
-  f.prog->lPassnum = 0;
-  EXPECT_EQ(f.tabCycle(*f.forms().frmPassword, 4),
+  f.modMain().lPassnum = 0;
+  EXPECT_EQ(f.tabCycle(f.form<dialogs::PasswordForm>("frmPassword"), 4),
             (std::vector<std::string>{"txtNew", "txtRetype", "cmdOK", "cmdCancel", "txtNew"}));
 }
 
 TEST(FocusOrder, ChangePasswordWithAPasswordFollowsTheOldBox) {
   Fixture f;
-  f.prog->lPassnum = 4225;
-  dialogs::PasswordForm& pw = f.forms().frmPassword.get();
+  f.modMain().lPassnum = 4225;
+  dialogs::PasswordForm& pw = f.form<dialogs::PasswordForm>("frmPassword");
   EXPECT_EQ(f.tabCycle(pw, 3),
             (std::vector<std::string>{"txtOld", "cmdOK", "cmdCancel", "txtOld"}));
   EXPECT_FALSE(pw.txtNew.enabled());
@@ -123,8 +108,8 @@ TEST(FocusOrder, ChangePasswordWithAPasswordFollowsTheOldBox) {
 
 TEST(FocusOrder, ChangePasswordSelectsABoxsTextWhenItGetsTheFocus) {
   Fixture f;
-  f.prog->lPassnum = 4225;
-  dialogs::PasswordForm& pw = f.forms().frmPassword.get();
+  f.modMain().lPassnum = 4225;
+  dialogs::PasswordForm& pw = f.form<dialogs::PasswordForm>("frmPassword");
   pw.Show(0);
   for (char ch : std::string("abc")) pw.txtOld.typeChar(static_cast<std::uint8_t>(ch));
   pw.txtNew.SetFocus();
@@ -135,15 +120,15 @@ TEST(FocusOrder, ChangePasswordSelectsABoxsTextWhenItGetsTheFocus) {
 
 TEST(FocusOrder, PromptStartsInTheTextBoxThenCancelThenOk) {
   Fixture f;
-  EXPECT_EQ(f.tabCycle(*f.forms().frmEnterPass, 3),
+  EXPECT_EQ(f.tabCycle(f.form<dialogs::EnterPassForm>("frmEnterPass"), 3),
             (std::vector<std::string>{"txtPassword", "cmdCancel", "cmdOK", "txtPassword"}));
 }
 
 TEST(FocusOrder, NoticeAndOrderWindowHaveOneButtonEach) {
   Fixture f;
-  EXPECT_EQ(f.tabCycle(*f.forms().frmWrongPass, 1),
+  EXPECT_EQ(f.tabCycle(f.form<dialogs::WrongPassForm>("frmWrongPass"), 1),
             (std::vector<std::string>{"Command1", "Command1"}));
-  EXPECT_EQ(f.tabCycle(*f.forms().frmOrder, 1),
+  EXPECT_EQ(f.tabCycle(f.form<dialogs::OrderForm>("frmOrder"), 1),
             (std::vector<std::string>{"cmdOrderOK", "cmdOrderOK"}));
 }
 
@@ -155,9 +140,9 @@ TEST(ClientArea, AsDesignedOnceLoaded) {
     bool titleBar;
   } cases[] = {
       // Its load clears the caption, and with it the title bar.
-      {f.forms().frmWrongPass.get(), 5040, 2250, false},
-      {f.forms().frmAboutBox.get(), 7320, 4665, true},
-      {f.forms().frmOrder.get(), 6030, 5550, true},
+      {f.form<dialogs::WrongPassForm>("frmWrongPass"), 5040, 2250, false},
+      {f.form<dialogs::AboutBoxForm>("frmAboutBox"), 7320, 4665, true},
+      {f.form<dialogs::OrderForm>("frmOrder"), 6030, 5550, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form.name());
@@ -207,7 +192,7 @@ TEST(FormArt, ImagesFitTheirDesignedFrames) {
   // An image shows its picture at its own size, so a picture larger than its control would be
   // cut off; the bordered ones have 2 pixels of border each side.
   Fixture f;
-  dialogs::OrderForm& order = f.forms().frmOrder.get();
+  dialogs::OrderForm& order = f.form<dialogs::OrderForm>("frmOrder");
   struct Case {
     const rt::Image* image;
     int border;
@@ -215,9 +200,9 @@ TEST(FormArt, ImagesFitTheirDesignedFrames) {
                {&order.Image2, 0},
                {&order.Image3, 0},
                {&order.Image4, 0},
-               {&f.forms().frmWrongPass->Image1, 2},
-               {&f.forms().frmEnterPass->Image1, 2},
-               {&f.forms().frmAboutBox->Image1, 2}};
+               {&f.form<dialogs::WrongPassForm>("frmWrongPass").Image1, 2},
+               {&f.form<dialogs::EnterPassForm>("frmEnterPass").Image1, 2},
+               {&f.form<dialogs::AboutBoxForm>("frmAboutBox").Image1, 2}};
   for (const Case& c : cases) {
     EXPECT_LE((c.image->picture->width + 2 * c.border) * 15, c.image->width) << c.image->name();
     EXPECT_LE((c.image->picture->height + 2 * c.border) * 15, c.image->height) << c.image->name();

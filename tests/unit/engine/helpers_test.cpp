@@ -5,12 +5,15 @@
 #include <map>
 
 #include "device/title_registry.h"
-#include "engine/frm_setup.h"
-#include "tests/unit/engine/fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
-using enginetest::ProgramFixture;
+// A saver run on a 640 x 480 screen.
+struct ProgramFixture : testsupport::ProgramFixture {
+  explicit ProgramFixture(device::Size screen = {640, 480})
+      : testsupport::ProgramFixture({.screen = screen, .command = "/s"}) {}
+};
 
 TEST(CalcPassnum, Values) {
   ProgramFixture f;
@@ -27,19 +30,19 @@ TEST(CalcPassnum, Values) {
       {"\xe9", 233 * 233},  // a Windows-1252 letter counts with its own code
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(f.prog->CalcPassnum(c.text), c.number) << c.text;
-    EXPECT_EQ(f.prog->strLastProc, "CalcPassnum");
+    EXPECT_EQ(f.modMain().CalcPassnum(c.text), c.number) << c.text;
+    EXPECT_EQ(f.modMain().strLastProc, "CalcPassnum");
   }
   // Case and order matter.
-  EXPECT_NE(f.prog->CalcPassnum("Secret"), f.prog->CalcPassnum("secret"));
-  EXPECT_NE(f.prog->CalcPassnum("ab"), f.prog->CalcPassnum("ba"));
+  EXPECT_NE(f.modMain().CalcPassnum("Secret"), f.modMain().CalcPassnum("secret"));
+  EXPECT_NE(f.modMain().CalcPassnum("ab"), f.modMain().CalcPassnum("ba"));
 }
 
 TEST(CalcPassnum, TextTooLongForItsSumOverflows) {
   ProgramFixture f;
   // 200 characters of code 255: far beyond 32 bits.
   try {
-    f.prog->CalcPassnum(std::string(2000, '\xff'));
+    f.modMain().CalcPassnum(std::string(2000, '\xff'));
     FAIL() << "no overflow";
   } catch (const rt::Error& e) {
     EXPECT_EQ(e.number(), rt::kErrOverflow);
@@ -52,19 +55,19 @@ TEST(RandInteger, StaysWithinItsBoundsWithHalfWeightEnds) {
   std::map<int, int> counts;
   constexpr int kDraws = 100000;
   for (int i = 0; i < kDraws; ++i) {
-    std::int16_t v = f.prog->RandInteger(0, 50);
+    std::int16_t v = f.modMain().RandInteger(0, 50);
     ASSERT_GE(v, 0);
     ASSERT_LE(v, 50);
     ++counts[v];
   }
-  EXPECT_EQ(f.prog->strLastProc, "RandInteger");
+  EXPECT_EQ(f.modMain().strLastProc, "RandInteger");
   // Inner values come about 1/50 of the time, the bounds about 1/100.
   EXPECT_NEAR(counts[25], kDraws / 50, kDraws / 50 * 0.2);
   EXPECT_NEAR(counts[0], kDraws / 100, kDraws / 100 * 0.3);
   EXPECT_NEAR(counts[50], kDraws / 100, kDraws / 100 * 0.3);
-  for (std::int16_t b : {-7, 0, 500}) EXPECT_EQ(f.prog->RandInteger(b, b), b);
+  for (std::int16_t b : {-7, 0, 500}) EXPECT_EQ(f.modMain().RandInteger(b, b), b);
   for (int i = 0; i < 1000; ++i) {
-    std::int16_t v = f.prog->RandInteger(75, 500);
+    std::int16_t v = f.modMain().RandInteger(75, 500);
     ASSERT_GE(v, 75);
     ASSERT_LE(v, 500);
   }
@@ -86,11 +89,11 @@ TEST(Mouse, HideAndShowCrossTheThresholdOnce) {
     ASSERT_EQ(before, c.start);
     // Count the calls by how far the count moved.
     if (c.hide) {
-      f.prog->HideMouse();
-      EXPECT_EQ(f.prog->strLastProc, "HideMouse");
+      f.modMain().HideMouse();
+      EXPECT_EQ(f.modMain().strLastProc, "HideMouse");
     } else {
-      f.prog->ShowMouse();
-      EXPECT_EQ(f.prog->strLastProc, "ShowMouse");
+      f.modMain().ShowMouse();
+      EXPECT_EQ(f.modMain().strLastProc, "ShowMouse");
     }
     EXPECT_EQ(f.api->cursorCount(), c.end) << c.start;
     EXPECT_EQ(std::abs(f.api->cursorCount() - before), c.calls) << c.start;
@@ -109,27 +112,27 @@ TEST(CenterForm, CentresOnTheScreenInTwipsWithoutClamping) {
     rt::Form form(*f.rt, "frmTest");
     form.setWidth(c.width);
     form.setHeight(c.height);
-    f.prog->CenterForm(form);
+    f.modMain().CenterForm(form);
     EXPECT_FLOAT_EQ(form.left(), c.left);
     EXPECT_FLOAT_EQ(form.top(), c.top);
-    EXPECT_EQ(f.prog->strLastProc, "CenterForm");
+    EXPECT_EQ(f.modMain().strLastProc, "CenterForm");
   }
 }
 
 TEST(WindowAbsent, SeesMessageBoxesAndPlatform) {
   ProgramFixture f;
-  EXPECT_EQ(f.prog->WindowAbsent("The Unofficial Grimvault Screensaver"), engine::kTrue);
+  EXPECT_EQ(f.modMain().WindowAbsent("The Unofficial Grimvault Screensaver"), modules::kTrue);
   device::WindowDesc box;
   box.title = "The Unofficial Grimvault Screensaver";
   box.kind = device::WindowKind::MessageBox;
   auto id = f.dev->createWindow(box);
-  EXPECT_EQ(f.prog->WindowAbsent("the unofficial grimvault SCREENSAVER"), engine::kFalse);
-  EXPECT_EQ(f.prog->WindowAbsent("The Unofficial Grimvault Screensaver "), engine::kTrue);
+  EXPECT_EQ(f.modMain().WindowAbsent("the unofficial grimvault SCREENSAVER"), modules::kFalse);
+  EXPECT_EQ(f.modMain().WindowAbsent("The Unofficial Grimvault Screensaver "), modules::kTrue);
   f.dev->destroyWindow(id);
-  EXPECT_EQ(f.prog->WindowAbsent("The Unofficial Grimvault Screensaver"), engine::kTrue);
+  EXPECT_EQ(f.modMain().WindowAbsent("The Unofficial Grimvault Screensaver"), modules::kTrue);
 
-  f.prog->GetOSVersion();
-  EXPECT_EQ(f.prog->lPlatformId, 1);
+  f.modMain().GetOSVersion();
+  EXPECT_EQ(f.modMain().lPlatformId, 1);
 }
 
 TEST(WindowAbsent, ATitleInTheUsersOwnRegistryIsNotSeen) {
@@ -138,7 +141,7 @@ TEST(WindowAbsent, ATitleInTheUsersOwnRegistryIsNotSeen) {
   device::TitleRegistry running(device::TitleRegistry::defaultFolder(), ::getppid());
   running.add(1, "The Unofficial Grimvault Screensaver");
   ProgramFixture f;
-  EXPECT_EQ(f.prog->WindowAbsent("The Unofficial Grimvault Screensaver"), engine::kTrue);
+  EXPECT_EQ(f.modMain().WindowAbsent("The Unofficial Grimvault Screensaver"), modules::kTrue);
 }
 
 TEST(MainReport, DeviceTextOnlyForErrorFiveAfterShowMouseAtStepFour) {
@@ -153,17 +156,17 @@ TEST(MainReport, DeviceTextOnlyForErrorFiveAfterShowMouseAtStepFour) {
                {5, "HideMouse", 4, false},
                {6, "ShowMouse", 4, false}};
   for (const auto& c : cases) {
-    f.prog->lRefNum = c.step;
-    std::string text = f.prog->MainReportText(c.number, "x", c.last);
+    f.modMain().lRefNum = c.step;
+    std::string text = f.prog->mainReportText(c.number, "x", c.last);
     EXPECT_EQ(text.rfind("The screen saver cannot detect a DirectDraw compatible video device.\r\r",
                          0) == 0,
               c.device)
         << text;
     EXPECT_EQ(text.find('\n'), std::string::npos);
   }
-  f.prog->lRefNum = 12;
+  f.modMain().lRefNum = 12;
   std::string text =
-      f.prog->MainReportText(engine::DDERR_SURFACEBUSY + 1, "DDERR_GENERIC", "RandInteger");
+      f.prog->mainReportText(modules::DDERR_SURFACEBUSY + 1, "DDERR_GENERIC", "RandInteger");
   EXPECT_NE(text.find("Error Number: -2005532241\rDDERR_GENERIC in Main sub\r"
                       "Last Proc Called: RandInteger\rRef Number: 12"),
             std::string::npos)

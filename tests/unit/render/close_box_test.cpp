@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "device/headless/headless_device.h"
-#include "dialogs/dialogs.h"
 #include "dialogs/frm_enter_pass.h"
-#include "engine/program.h"
 #include "runtime/render/render.h"
-#include "runtime/runtime.h"
-#include "win32/win32.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
@@ -41,18 +38,10 @@ class RecordingDevice : public device::HeadlessDevice {
   std::vector<Frame> frames;
 };
 
-struct Session {
-  explicit Session(const std::string& script) {
-    device::DeviceEnv env;
-    dev = std::make_unique<RecordingDevice>(env, script);
-    rt = std::make_unique<rt::Runtime>(*dev, "/c", testing::TempDir() + "grimsaver-close-box-test");
-    api = std::make_unique<win32::Api>(*dev);
-    prog = std::make_unique<engine::Program>(*rt, *api);
-  }
-  std::unique_ptr<RecordingDevice> dev;
-  std::unique_ptr<rt::Runtime> rt;
-  std::unique_ptr<win32::Api> api;
-  std::unique_ptr<engine::Program> prog;
+// A settings run on the recording device.
+struct Session : testsupport::ProgramOnDevice<RecordingDevice> {
+  explicit Session(const std::string& script)
+      : testsupport::ProgramOnDevice<RecordingDevice>({.script = script}) {}
 };
 
 std::string at(int ms, const std::string& commands) {
@@ -106,14 +95,14 @@ TEST(CloseBox, MessageBoxsClosesTheBoxAsEscDoes) {
 TEST(CloseBox, FormsLooksPressedOnlyWhileHeldOnIt) {
   // The prompt has a close box; the script presses it, drags off, comes back and lets go.
   Session probe("");
-  dialogs::EnterPassForm& shape = probe.prog->dialogForms->frmEnterPass.get();
+  dialogs::EnterPassForm& shape = probe.form<dialogs::EnterPassForm>("frmEnterPass");
   device::Rect outer = probe.rt->formScreenRect(shape);
   device::Rect close = rt::render::closeBoxRect(shape);
   ASSERT_GT(close.w, 0);
   int cx = outer.x + close.x + close.w / 2, cy = outer.y + close.y + close.h / 2;
   Session run(at(100, moveTo(cx, cy) + "\nmousedown") + at(200, moveTo(cx - 60, cy + 40)) +
               at(300, moveTo(cx, cy)) + at(400, "mouseup") + at(5000, "key A"));
-  auto& prompt = run.prog->dialogForms->frmEnterPass;
+  rt::FormRef<dialogs::EnterPassForm> prompt(*run.rt, "frmEnterPass");
   prompt->Show(0);
   struct Step {
     int ms;
@@ -131,7 +120,7 @@ TEST(CloseBox, FormsLooksPressedOnlyWhileHeldOnIt) {
   run.dev->sleep(100);
   run.rt->DoEvents();
   EXPECT_FALSE(prompt.loaded()) << "the release on the close box closes the window";
-  EXPECT_EQ(run.prog->iPassResult, engine::PassResultCancel);
+  EXPECT_EQ(run.modMain().iPassResult, modules::PassResultCancel);
 }
 
 }  // namespace

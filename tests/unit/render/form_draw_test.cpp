@@ -267,7 +267,7 @@ TEST_F(FormDrawTest, SliderThumbSitsAtTheValue) {
 }
 
 TEST_F(FormDrawTest, OrderWindowsJokeLineIsDrawnItalic) {
-  auto& f = fx.open(fx.prog->dialogForms->frmOrder);
+  auto& f = fx.open<dialogs::OrderForm>("frmOrder");
   ASSERT_TRUE(f.Label8.font.italic);
   Drawn italic = draw(f);
   f.Label8.font.italic = false;

@@ -1,23 +1,15 @@
 // A program on a headless device, whose own windows the drawing tests and previews draw.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "device/headless/headless_device.h"
-#include "device/title_registry.h"
-#include "dialogs/dialogs.h"
 #include "dialogs/frm_enter_pass.h"
 #include "dialogs/frm_password.h"
 #include "engine/frm_setup.h"
-#include "engine/program.h"
 #include "runtime/forms.h"
-#include "runtime/runtime.h"
-#include "win32/win32.h"
+#include "tests/support/program_fixture.h"
 
 namespace rendertest {
 
@@ -39,49 +31,22 @@ inline std::shared_ptr<rt::Picture> samplePicture(int w, int h) {
   return p;
 }
 
-// A fresh program with its own private folders.
-struct ProgramFixture {
-  ProgramFixture() {
-    folder = std::filesystem::temp_directory_path() /
-             ("grimsaver-render-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    device::DeviceEnv env;
-    dev = std::make_unique<device::HeadlessDevice>(
-        env, std::string(),
-        std::make_unique<device::TitleRegistry>((folder / "windows").string(), ::getpid()));
-    rt = std::make_unique<rt::Runtime>(*dev, "/c", (folder / "store").string());
-    api = std::make_unique<win32::Api>(*dev);
-    prog = std::make_unique<engine::Program>(*rt, *api);
-  }
-  ~ProgramFixture() {
-    prog.reset();
-    api.reset();
-    rt.reset();
-    dev.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-
+// A fresh settings run whose windows the tests open and draw.
+struct ProgramFixture : testsupport::ProgramFixture {
   // The program loads the window; shown without waiting, it can take the focus.
   template <class T>
-  T& open(rt::FormRef<T>& ref) {
-    T& f = ref.get();
+  T& open(const std::string& name) {
+    T& f = form<T>(name);
     rt->show(f, 0);
     return f;
   }
-  engine::SetupForm& setup() { return open(prog->frmSetup); }
+  engine::SetupForm& setup() { return open<engine::SetupForm>("frmSetup"); }
   // With a password stored, so that only the old box is enabled.
   dialogs::PasswordForm& password() {
-    prog->lPassnum = 1;
-    return open(prog->dialogForms->frmPassword);
+    modMain().lPassnum = 1;
+    return open<dialogs::PasswordForm>("frmPassword");
   }
-  dialogs::EnterPassForm& enterPass() { return open(prog->dialogForms->frmEnterPass); }
-
-  std::filesystem::path folder;
-  std::unique_ptr<device::HeadlessDevice> dev;
-  std::unique_ptr<rt::Runtime> rt;
-  std::unique_ptr<win32::Api> api;
-  std::unique_ptr<engine::Program> prog;
+  dialogs::EnterPassForm& enterPass() { return open<dialogs::EnterPassForm>("frmEnterPass"); }
 };
 
 }  // namespace rendertest

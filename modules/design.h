@@ -3,7 +3,7 @@
 
 #include "runtime/forms.h"
 
-namespace dialogs {
+namespace modules {
 
 // Position and size in twips, and the place in the tab order (-1: none).
 inline void place(rt::Control& c, float left, float top, float width, float height, int tabIndex) {
@@ -31,4 +31,4 @@ inline void rule(rt::Line& line, float x1, float y, float x2, int width) {
   line.borderWidth = width;
 }
 
-}  // namespace dialogs
+}  // namespace modules

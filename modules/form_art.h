@@ -1,4 +1,5 @@
-// The pictures and icons of the forms, built into the program.
+// The pictures and icons of the forms, built into the program from the bitmaps the generator
+// drew, as the run time's pictures.
 //
 //   monster_79x115, monster_72x115, monster_110x138, creature_71x77, logo_95x110: 256 colours;
 //   emblem_white, emblem_clear, emblem_icon: the emblem, 32 x 32, 16 colours, on white, on the

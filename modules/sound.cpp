@@ -1,17 +1,14 @@
-#include "engine/sound.h"
+#include "modules/sound.h"
 
-#include "engine/frm_scrnsavr.h"
-#include "engine/frm_setup.h"
-#include "engine/program.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 
-namespace engine {
+namespace modules {
 
 using namespace kit::dsound;
 
-clsSound::clsSound(Program& prog) : prog_(prog) {
-  prog_.colSounds.push_back(this);
+clsSound::clsSound(ModSound& modSound) : modSound_(modSound) {
+  modSound_.colSounds.push_back(this);
 }
 
 void clsSound::ChangeVolume(std::int32_t Level) {
@@ -22,24 +19,25 @@ void clsSound::OpenSound(const std::string& strWaveFile, std::int16_t iCount) {
   int step = 1;
   rt::onError(
       [&] {
-        if (prog_.frmSetup->chkSoundEnabled.value() == 0) return;
+        if (modSound_.setupBox("chkSoundEnabled").value() == 0) return;
         step = 2;
         iBufferCount = iCount;
         step = 3;
         dsbBuffers.assign(static_cast<std::size_t>(std::max<std::int16_t>(iCount, 0)), nullptr);
         step = 4;
-        std::string file = prog_.strPath + strWaveFile + ".wav";
+        std::string file = modSound_.modMain_.strPath + strWaveFile + ".wav";
         // The kit refuses a missing file like a damaged one; tell the user which it is.
         if (!rt::fileExists(file)) rt::raise(rt::kErrFileNotFound);
-        for (auto& slot : dsbBuffers) slot = prog_.dsMain->CreateSoundBufferFromWaveFile(file);
+        for (auto& slot : dsbBuffers) slot = modSound_.dsMain->CreateSoundBufferFromWaveFile(file);
       },
-      [&](const rt::Error& e) { OpenSoundHandler(e, strWaveFile, step); });
+      [&](const rt::Error& e) { openSoundHandler(e, strWaveFile, step); });
 }
 
-void clsSound::OpenSoundHandler(const rt::Error& e, const std::string& strWaveFile, int step) {
-  prog_.ShowMouse();
+void clsSound::openSoundHandler(const rt::Error& e, const std::string& strWaveFile, int step) {
+  ModMain& modMain = modSound_.modMain_;
+  modMain.ShowMouse();
   if (e.number() == rt::kErrFileNotFound) {
-    prog_.rt.MsgBox(
+    modMain.rt.MsgBox(
         "Could not find a sound file. It's possible the files in the screen saver's directory "
         "have been deleted or corrupted. Please re-install this product.",
         rt::vbSystemModal + rt::vbCritical, kMsgTitle);
@@ -47,16 +45,16 @@ void clsSound::OpenSoundHandler(const rt::Error& e, const std::string& strWaveFi
     // A DirectSound result code has no standard text: this raises error 5 for Main.
     std::string standard = rt::errorText(e.number());
     std::string text =
-        JoinLines({"Direct Sound Error:", ReportRequest("Please copy down the following"), "",
+        joinLines({"Direct Sound Error:", reportRequest("Please copy down the following"), "",
                    "DirectSound Error", "Error Number: " + rt::decimalText(e.number()),
                    standard + " in OpenSound sub.", "SRef = " + rt::decimalText(step),
                    "Wave File: " + strWaveFile + ".wav"});
-    prog_.rt.MsgBox(text, rt::vbSystemModal + rt::vbCritical, kMsgTitle);
-    prog_.rt.MsgBox(
+    modMain.rt.MsgBox(text, rt::vbSystemModal + rt::vbCritical, kMsgTitle);
+    modMain.rt.MsgBox(
         "It is still possible to run this screen saver by disabling the sound features in the "
         "screen saver's settings window accessible via the Win95 'Display Properies' window.");
   }
-  prog_.EndAfterReport();
+  modMain.endAfterReport();
 }
 
 std::shared_ptr<MhDirectSoundBuffer> clsSound::NextBuffer() {
@@ -75,19 +73,19 @@ std::shared_ptr<MhDirectSoundBuffer> clsSound::NextBuffer() {
 }
 
 void clsSound::Play(std::int32_t dwFlags, std::optional<double> SoundHold) {
-  if (prog_.frmSetup->chkSoundEnabled.value() == 0) return;
+  if (modSound_.setupBox("chkSoundEnabled").value() == 0) return;
   auto buffer = NextBuffer();
-  buffer->SetVolume(prog_.lVolume);
+  buffer->SetVolume(modSound_.modMain_.lVolume);
   buffer->Play(0, 0, dwFlags);
   if (SoundHold.value_or(0) == 1) {
-    prog_.UpdatePrimary();
+    modSound_.surfaces_.UpdatePrimary();
     while ((buffer->GetStatus() & DSBSTATUS_PLAYING) != 0) {
     }
   }
 }
 
 void clsSound::PlayPanned(std::int32_t lPan) {
-  if (prog_.frmSetup->chkSoundEnabled.value() == 0) return;
+  if (modSound_.setupBox("chkSoundEnabled").value() == 0) return;
   auto buffer = NextBuffer();
   buffer->SetPan(lPan);
   buffer->Play(0, 0, 0);
@@ -100,77 +98,80 @@ void clsSound::StopBuffer() {
 
 // ---- modSound ----------------------------------------------------------------------------------
 
-clsSound& Program::sound(std::unique_ptr<clsSound>& slot) {
+rt::CheckBox& ModSound::setupBox(const char* name) {
+  return modMain_.rt.form("frmSetup").control<rt::CheckBox>(name);
+}
+
+clsSound& ModSound::sound(std::unique_ptr<clsSound>& slot) {
   if (!slot) slot = std::make_unique<clsSound>(*this);
   return *slot;
 }
-clsSound& Program::sndThunder() {
+clsSound& ModSound::sndThunder() {
   return sound(sndThunder_);
 }
-clsSound& Program::sndBackground() {
+clsSound& ModSound::sndBackground() {
   return sound(sndBackground_);
 }
-clsSound& Program::sndScream() {
+clsSound& ModSound::sndScream() {
   return sound(sndScream_);
 }
-clsSound& Program::sndShotgun() {
+clsSound& ModSound::sndShotgun() {
   return sound(sndShotgun_);
 }
-clsSound& Program::sndTeleNear() {
+clsSound& ModSound::sndTeleNear() {
   return sound(sndTeleNear_);
 }
-clsSound& Program::sndTeleFar() {
+clsSound& ModSound::sndTeleFar() {
   return sound(sndTeleFar_);
 }
 
-void Program::SetupSounds() {
-  strLastProc = "SetupSounds";
-  SetupForm& setup = *frmSetup;
-  if (setup.chkSoundEnabled.value() != 1) return;
-  InitSound(frmScrnSavr->hWnd());
-  if (setup.chkThunder.value() == 1) sndThunder().OpenSound("thunder", 1);
-  if (setup.chkBackgroundNoise.value() == 1) sndBackground().OpenSound("backgrnd", 1);
-  if (setup.chkSoundEffects.value() == 1) sndScream().OpenSound("scream", 1);
-  if (setup.chkSoundEffects.value() == 1) sndShotgun().OpenSound("shotgun", 1);
-  if (setup.chkSoundEffects.value() == 1) sndTeleNear().OpenSound("telenear", 1);
-  if (setup.chkSoundEffects.value() == 1) sndTeleFar().OpenSound("telefar", 1);
+void ModSound::SetupSounds() {
+  modMain_.strLastProc = "SetupSounds";
+  if (setupBox("chkSoundEnabled").value() != 1) return;
+  InitSound(modMain_.rt.form("frmScrnSavr").hWnd());
+  if (setupBox("chkThunder").value() == 1) sndThunder().OpenSound("thunder", 1);
+  if (setupBox("chkBackgroundNoise").value() == 1) sndBackground().OpenSound("backgrnd", 1);
+  if (setupBox("chkSoundEffects").value() == 1) sndScream().OpenSound("scream", 1);
+  if (setupBox("chkSoundEffects").value() == 1) sndShotgun().OpenSound("shotgun", 1);
+  if (setupBox("chkSoundEffects").value() == 1) sndTeleNear().OpenSound("telenear", 1);
+  if (setupBox("chkSoundEffects").value() == 1) sndTeleFar().OpenSound("telefar", 1);
 }
 
-void Program::InitSound(std::int32_t hWnd) {
+void ModSound::InitSound(std::int32_t hWnd) {
   int step = 1;
   rt::onError(
       [&] {
         if (dsMain) {
-          frmSetup->chkSoundEnabled.setValue(1);
+          setupBox("chkSoundEnabled").setValue(1);
           return;
         }
         step = 2;
-        if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(rt);
+        if (!dsGlobal) dsGlobal = std::make_unique<MhDirectSoundGlobal>(modMain_.rt);
         dsMain = dsGlobal->DirectSoundCreate(nullptr);
         step = 3;
         dsMain->SetCooperativeLevel(hWnd, DSSCL_NORMAL);
       },
-      [&](const rt::Error& e) { InitSoundHandler(e, step); });
+      [&](const rt::Error& e) { initSoundHandler(e, step); });
 }
 
-void Program::InitSoundHandler(const rt::Error& e, int step) {
+void ModSound::initSoundHandler(const rt::Error& e, int step) {
   dsMain.reset();
-  frmSetup->chkSoundEnabled.setValue(0);
-  rt.SaveSetting(kAppName, kSection, "SoundEnabled",
-                 rt::decimalText(frmSetup->chkSoundEnabled.value()));
-  ShowMouse();
-  std::string text = JoinLines(
-      {"Direct Sound Error:", ReportRequest("Please copy down the following"), "",
+  rt::CheckBox& enabled = setupBox("chkSoundEnabled");
+  enabled.setValue(0);
+  modMain_.rt.SaveSetting(kAppName, kSection, "SoundEnabled", rt::decimalText(enabled.value()));
+  modMain_.ShowMouse();
+  std::string text = joinLines(
+      {"Direct Sound Error:", reportRequest("Please copy down the following"), "",
        "Error " + rt::decimalText(e.number()) + " in InitSound sub.",
        "SRef = " + rt::decimalText(step), "",
        "Sound will be disabled for now so you can still use the screen saver. When you've "
        "solved the problem, sound can be re-enabled from the screen saver's settings window."});
-  rt.MsgBox(text);
-  HideMouse();
+  modMain_.rt.MsgBox(text);
+  modMain_.HideMouse();
 }
 
-void Program::StopAllSounds() {
+void ModSound::StopAllSounds() {
   for (clsSound* s : colSounds) s->StopBuffer();
 }
 
-}  // namespace engine
+}  // namespace modules

@@ -1,4 +1,4 @@
-#include "assets/forms/form_art.h"
+#include "modules/form_art.h"
 
 #include "assets/forms/form_art_data.h"
 #include "runtime/error.h"
