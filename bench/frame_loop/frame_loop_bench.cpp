@@ -9,11 +9,17 @@
 
 namespace {
 
+testsupport::ProgramSetup saverRun(int w, int h) {
+  testsupport::ProgramSetup setup;
+  setup.screen = {w, h};
+  setup.command = "/s";
+  setup.settings["Path"] = GRIM_SHARE_DIR;
+  return setup;
+}
+
 // A saver run set up to its frame loop.
 struct Saver : testsupport::ProgramFixture {
-  Saver(int w, int h)
-      : testsupport::ProgramFixture(
-            {.screen = {w, h}, .command = "/s", .settings = {{"Path", GRIM_SHARE_DIR}}}) {
+  Saver(int w, int h) : testsupport::ProgramFixture(saverRun(w, h)) {
     prog->saverSetUp();
     prog->InitSurfaces();
     prog->scene.ResetRunner();

@@ -9,10 +9,17 @@
 
 namespace {
 
-// A saver run on a 640 x 480 screen.
+testsupport::ProgramSetup saverRun(device::Size screen) {
+  testsupport::ProgramSetup setup;
+  setup.screen = screen;
+  setup.command = "/s";
+  return setup;
+}
+
+// A saver run, on a 640 x 480 screen unless told.
 struct ProgramFixture : testsupport::ProgramFixture {
   explicit ProgramFixture(device::Size screen = {640, 480})
-      : testsupport::ProgramFixture({.screen = screen, .command = "/s"}) {}
+      : testsupport::ProgramFixture(saverRun(screen)) {}
 };
 
 TEST(CalcPassnum, Values) {

@@ -38,10 +38,16 @@ class RecordingDevice : public device::HeadlessDevice {
   std::vector<Frame> frames;
 };
 
+testsupport::ProgramSetup scripted(const std::string& script) {
+  testsupport::ProgramSetup setup;
+  setup.script = script;
+  return setup;
+}
+
 // A settings run on the recording device.
 struct Session : testsupport::ProgramOnDevice<RecordingDevice> {
   explicit Session(const std::string& script)
-      : testsupport::ProgramOnDevice<RecordingDevice>({.script = script}) {}
+      : testsupport::ProgramOnDevice<RecordingDevice>(scripted(script)) {}
 };
 
 std::string at(int ms, const std::string& commands) {
