@@ -54,6 +54,25 @@ class Scene {
   void sceneStep();
 
  private:
+  // One call per stage of the pass, in the order of the pass.
+  void runnerStage(SetupForm& setup);
+  void portalStage();
+  void flameStage();
+  void soulsStage();
+  void backgroundNoiseStage(SetupForm& setup);
+  void lavaAndLightningStage(SetupForm& setup);
+  // The steps of the runner's stage.
+  void runnerDue(SetupForm& setup);
+  void putBackUnderRunner();
+  void moveRunner();
+  void endRun();
+  void drawRunner();
+  void runnerAway(SetupForm& setup);
+  // The steps of the lava and lightning stage.
+  void lava();
+  void lightning(SetupForm& setup);
+  void lightSky();
+
   // A copy of the scene: an error goes to Main's handler and drawing goes on after it.
   void sceneBlt(const modules::Surfaces::Surface& dst, std::int32_t dx, std::int32_t dy,
                 std::int32_t dw, std::int32_t dh, const modules::Surfaces::Surface& src,
