@@ -294,7 +294,7 @@ class Form {
   // The pointer holds the close box down.
   bool closeBoxPressed() const { return closeBoxPressed_; }
 
-  // The run time's window operations (load on first use happens through the forms collection).
+  // The run time's window operations (load on first use happens through FormRef).
   void Show(int style = 0);
   void Hide();
   void Refresh();
