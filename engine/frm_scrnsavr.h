@@ -6,8 +6,6 @@
 
 namespace engine {
 
-class SetupForm;
-
 class ScreenSaverForm : public rt::Form {
  public:
   explicit ScreenSaverForm(modules::Modules& modules);
