@@ -8,8 +8,9 @@
 namespace kit::dsound {
 namespace {
 
-// Images and aliases end up more than 100 dB down and the passband is flat to 90% of the
-// source's Nyquist frequency, at a few kilobytes of state and well under 1% of a core per voice.
+// Leaves images and aliases some 100 dB down, keeps the passband within 1 dB up to 90% of the
+// lower Nyquist frequency, and takes a few kilobytes of state and well under 1% of a core per
+// voice.
 constexpr int kQuality = SPEEX_RESAMPLER_QUALITY_DESKTOP;
 
 // Source frames decoded at a time for the resampler.
