@@ -11,7 +11,8 @@ cxx=${CXX_FUZZ:-clang++}
 mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
 
 "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "$here/wave_fuzz.cpp" "$root/kit/dsound/wave.cpp" -o "$work/wave_fuzz"
+  -I"$root" "$here/wave_fuzz.cpp" "$root/kit/dsound/wave.cpp" "$root/kit/dsound/samples.cpp" \
+  "$root/kit/dsound/resampler.cpp" -lspeexdsp -o "$work/wave_fuzz"
 "$cxx" -std=c++20 -O2 -I"$root" -I"$root/tests/unit/dsound" "$here/make_seeds.cpp" \
   "$root/assets/sound/synth.cpp" "$root/assets/sound/waves.cpp" -o "$work/make_seeds"
 "$work/make_seeds" "$work/seeds"

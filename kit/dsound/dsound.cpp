@@ -51,25 +51,26 @@ std::shared_ptr<MhDirectSoundBuffer> MhDirectSound::CreateSoundBufferFromWaveFil
   WaveFile wave;
   if (HRESULT hr = validateWave(bytes, &wave); hr != DS_OK) raiseHresult(hr);
 
-  std::shared_ptr<const std::vector<std::int16_t>> samples;
+  // The buffer keeps the file's own samples; the mixer converts them to its rate as it plays.
+  std::unique_ptr<RateConverter> stream;
   try {
-    samples = std::make_shared<const std::vector<std::int16_t>>(
-        convertToDevice(bytes, wave, Mixer::kRate));
+    stream = std::make_unique<RateConverter>(SampleData::fromWave(bytes, wave),
+                                             deviceFrames(wave, Mixer::kRate), Mixer::kRate);
   } catch (const std::bad_alloc&) {
     raiseHresult(E_OUTOFMEMORY);
   }
   std::shared_ptr<MhDirectSoundBuffer> buffer(
-      new MhDirectSoundBuffer(mixer_, bstrWaveFilename, wave, std::move(samples)));
+      new MhDirectSoundBuffer(mixer_, bstrWaveFilename, wave, std::move(stream)));
   mixer_->device().trace().event("sound.open", {{"file", bstrWaveFilename}});
   return buffer;
 }
 
 MhDirectSoundBuffer::MhDirectSoundBuffer(std::shared_ptr<Mixer> mixer, std::string fileName,
                                          const WaveFile& wave,
-                                         std::shared_ptr<const std::vector<std::int16_t>> samples)
+                                         std::unique_ptr<RateConverter> stream)
     : mixer_(std::move(mixer)), fileName_(std::move(fileName)), wave_(wave) {
-  voice_.frames = samples->size() / 2;
-  voice_.samples = std::move(samples);
+  voice_.frames = deviceFrames(wave_, Mixer::kRate);
+  voice_.stream = std::move(stream);
   mixer_->add(&voice_);
 }
 
