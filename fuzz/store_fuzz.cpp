@@ -4,7 +4,8 @@
 //   - the changed key reads back as written, and again after a second identical save, which
 //     leaves the file byte for byte as the first did;
 //   - every other key reads as before, and every other line of the file is kept as it was;
-//   - the file stays a regular file of mode 0600 and no temporary file is left in the folder;
+//   - the file stays a regular file of mode 0600 and no temporary file is left in the folder,
+//     not even the one a killed save left before;
 //   - an empty section or key is refused with error 5 and the file is not touched.
 #include <dirent.h>
 #include <fcntl.h>
@@ -192,6 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   sections.push_back(section);
   keys.push_back(key);
+  // What a save killed before its rename leaves; the next save removes it.
+  if (!section.empty() && !key.empty()) writeAll(path + ".tmp-k1ll3d", "Password=1\n");
   std::vector<std::string> before;
   for (const std::string& s : sections)
     for (const std::string& k : keys) before.push_back(store.get(kApp, s, k));
