@@ -12,9 +12,19 @@ void raiseHresult(HRESULT code) {
   throw rt::Error(code, std::string(hresultName(code)));
 }
 
+namespace {
+
+// A failure the run injects into this call, thrown as the kit throws its own.
+void failIfInjected(device::Device& device, std::string_view call) {
+  if (const HRESULT code = device.faults().take(call); code != DS_OK) raiseHresult(code);
+}
+
+}  // namespace
+
 MhDirectSoundGlobal::MhDirectSoundGlobal(device::Device& device) : device_(device) {}
 
 std::shared_ptr<MhDirectSound> MhDirectSoundGlobal::DirectSoundCreate(std::nullptr_t) {
+  failIfInjected(device_, "DirectSoundCreate");
   std::shared_ptr<Mixer> mixer = mixer_.lock();
   if (!mixer) {
     mixer = std::make_shared<Mixer>(device_);
@@ -25,12 +35,14 @@ std::shared_ptr<MhDirectSound> MhDirectSoundGlobal::DirectSoundCreate(std::nullp
 }
 
 void MhDirectSound::SetCooperativeLevel(std::int32_t, std::int32_t dwLevel) {
+  failIfInjected(mixer_->device(), "SetCooperativeLevel");
   // Every level shares the one software mixer; only an unknown level is an error.
   if (dwLevel < DSSCL_NORMAL || dwLevel > DSSCL_WRITEPRIMARY) raiseHresult(DSERR_INVALIDPARAM);
 }
 
 std::shared_ptr<MhDirectSoundBuffer> MhDirectSound::CreateSoundBufferFromWaveFile(
     const std::string& bstrWaveFilename) {
+  failIfInjected(mixer_->device(), "CreateSoundBufferFromWaveFile");
   std::optional<std::vector<std::uint8_t>> bytes = rt::readFile(bstrWaveFilename);
   if (!bytes) raiseHresult(E_INVALIDARG);
   WaveFile wave;
@@ -63,6 +75,7 @@ MhDirectSoundBuffer::~MhDirectSoundBuffer() {
 }
 
 void MhDirectSoundBuffer::Play(std::int32_t, std::int32_t, std::int32_t dwFlags) {
+  failIfInjected(mixer_->device(), "Play");
   const bool wasPlaying = mixer_->status(voice_, nullptr);
   mixer_->play(voice_, (dwFlags & DSBPLAY_LOOPING) != 0);
   if (!wasPlaying) {
@@ -73,12 +86,14 @@ void MhDirectSoundBuffer::Play(std::int32_t, std::int32_t, std::int32_t dwFlags)
 }
 
 void MhDirectSoundBuffer::StopBuffer() {
+  failIfInjected(mixer_->device(), "StopBuffer");
   const bool wasPlaying = mixer_->status(voice_, nullptr);
   mixer_->stop(voice_);
   if (wasPlaying) mixer_->device().trace().event("sound.stop", {{"file", fileName_}});
 }
 
 std::int32_t MhDirectSoundBuffer::GetStatus() {
+  failIfInjected(mixer_->device(), "GetStatus");
   // A program that polls for the end of a sound must not hold the processor, and a virtual
   // clock must move for the end to come.
   mixer_->device().yieldPoll();
@@ -88,24 +103,28 @@ std::int32_t MhDirectSoundBuffer::GetStatus() {
 }
 
 void MhDirectSoundBuffer::SetVolume(std::int32_t lVolume) {
+  failIfInjected(mixer_->device(), "SetVolume");
   if (lVolume < DSBVOLUME_MIN || lVolume > DSBVOLUME_MAX) raiseHresult(DSERR_INVALIDPARAM);
   voice_.volume = lVolume;
   mixer_->setGains(voice_);
 }
 
 void MhDirectSoundBuffer::SetPan(std::int32_t lPan) {
+  failIfInjected(mixer_->device(), "SetPan");
   if (lPan < DSBPAN_LEFT || lPan > DSBPAN_RIGHT) raiseHresult(DSERR_INVALIDPARAM);
   voice_.pan = lPan;
   mixer_->setGains(voice_);
 }
 
 void MhDirectSoundBuffer::SetCurrentPosition(std::int32_t dwNewPosition) {
+  failIfInjected(mixer_->device(), "SetCurrentPosition");
   const auto bytes = static_cast<std::uint32_t>(dwNewPosition);
   if (bytes >= wave_.dataSize) raiseHresult(DSERR_INVALIDPARAM);
   mixer_->setPosition(voice_, bytesToDeviceFrame(wave_, bytes, Mixer::kRate));
 }
 
 void MhDirectSoundBuffer::Restore() {
+  failIfInjected(mixer_->device(), "Restore");
   // The mixer's buffers live in ordinary memory, which is never taken away.
 }
 
