@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kit/ddraw/blit.h"
+#include "runtime/error.h"
 
 namespace kit::ddraw {
 
@@ -27,6 +28,18 @@ constexpr std::int32_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 constexpr std::int32_t kBltFlagsTaken = DDBLT_WAIT | DDBLT_ASYNC | DDBLT_KEYSRC;
 
+// An injected number of the run time's own carries its standard text, as the run time's own
+// errors do; any other code is thrown as the kit's result.
+[[noreturn]] void failInjected(std::int32_t code) {
+  std::string text;
+  try {
+    text = rt::errorText(code);
+  } catch (const rt::Error&) {
+    fail(code);
+  }
+  throw rt::Error(code, text);
+}
+
 // A failure the run injects into this call, thrown as the kit throws its own. A lost surface
 // takes every surface made so far with it, as a display whose memory was taken away does.
 void failIfInjected(DisplayState* display, std::string_view call) {
@@ -35,7 +48,7 @@ void failIfInjected(DisplayState* display, std::string_view call) {
   if (plan == nullptr) return;
   if (const std::int32_t code = plan->take(call); code != 0) {
     if (code == DDERR_SURFACELOST) ++display->losses;
-    fail(code);
+    failInjected(code);
   }
 }
 
@@ -109,7 +122,6 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
                                       std::int32_t sourceLeft, std::int32_t sourceTop,
                                       std::int32_t sourceWidth, std::int32_t sourceHeight,
                                       std::int32_t dwFlags, const MhDDBLTFX* /*lpDDBltFx*/) {
-  failIfInjected(display_.get(), "Blt");
   DisplayState& display = *display_;
   if (display.tracer != nullptr && display.tracer->bltEnabled()) {
     display.tracer->event("blt", {{"dst", name_},
@@ -124,6 +136,8 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
                                   {"sh", std::to_string(sourceHeight)},
                                   {"flags", std::to_string(dwFlags)}});
   }
+  // Traced first: the trace shows every copy asked for, one that fails included.
+  failIfInjected(display_.get(), "Blt");
 
   // Colour fills, raster operations and effects are not offered; the screen cannot be read
   // back, and a keyed copy to it would need what lies under it.
@@ -172,7 +186,7 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
   const std::uint32_t n = ++display.copies;
   if (const std::int32_t fault = injectedPrimaryFault(display, n); fault != 0) {
     if (fault == DDERR_SURFACELOST) ++display.losses;
-    fail(fault);
+    failInjected(fault);
   }
   const device::Size screen = display.port->screenSize();
   std::int64_t clipX0 = 0, clipY0 = 0, clipX1 = screen.w, clipY1 = screen.h;

@@ -14,9 +14,18 @@ void raiseHresult(HRESULT code) {
 
 namespace {
 
-// A failure the run injects into this call, thrown as the kit throws its own.
+// A failure the run injects into this call, thrown as the kit throws its own; a number of the
+// run time's own carries its standard text, as the run time's own errors do.
 void failIfInjected(device::Device& device, std::string_view call) {
-  if (const HRESULT code = device.faults().take(call); code != DS_OK) raiseHresult(code);
+  const HRESULT code = device.faults().take(call);
+  if (code == DS_OK) return;
+  std::string text;
+  try {
+    text = rt::errorText(code);
+  } catch (const rt::Error&) {
+    raiseHresult(code);
+  }
+  throw rt::Error(code, text);
 }
 
 }  // namespace
