@@ -10,8 +10,9 @@
 
 namespace device {
 
-std::unique_ptr<Device> createDevice() {
-  const DeviceEnv env = readDeviceEnv();
+namespace {
+
+std::unique_ptr<Device> openDevice(const DeviceEnv& env) {
   if (env.device == "headless") return std::make_unique<HeadlessDevice>(env);
   if (env.device.empty() || env.device == "sdl") {
 #ifdef GRIM_HAVE_SDL
@@ -25,6 +26,17 @@ std::unique_ptr<Device> createDevice() {
                  env.device.c_str());
   }
   return std::make_unique<HeadlessDevice>(env);
+}
+
+}  // namespace
+
+std::unique_ptr<Device> createDevice() {
+  const DeviceEnv env = readDeviceEnv();
+  // Read before any device opens, so that a bad plan ends the run without touching the screen.
+  FaultPlan plan = FaultPlan::parse(env.faults);
+  std::unique_ptr<Device> dev = openDevice(env);
+  dev->faults() = std::move(plan);
+  return dev;
 }
 
 }  // namespace device

@@ -11,7 +11,7 @@ class EngineDisplayPort : public kit::ddraw::DisplayPort {
   explicit EngineDisplayPort(rt::Runtime& rt) : rt_(rt) {}
   device::Size screenSize() override { return rt_.device().screenSize(); }
   std::optional<device::Rect> clientRect(std::int32_t hWnd) override;
-  std::int32_t primaryFault(std::uint32_t n) override { return rt_.device().primaryFault(n); }
+  device::FaultPlan* faults() override { return &rt_.device().faults(); }
   void present(const std::uint32_t* pixels, int w, int h, int pitch,
                const device::Rect& dst) override;
 

@@ -62,7 +62,6 @@ class SdlDevice : public Device {
   bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
 
   std::uint32_t platformId() override { return env_.platformId; }
-  std::int32_t primaryFault(std::uint32_t n) override { return faultFor(env_.faults, n); }
 
   void shutdown() override;
 

@@ -20,9 +20,8 @@ class DisplayPort {
   // nothing of it can be drawn on.
   virtual std::optional<device::Rect> clientRect(std::int32_t hWnd) = 0;
 
-  // 0, or the HRESULT with which the nth copy to the primary surface (counted from 1 over the
-  // whole run) must fail.
-  virtual std::int32_t primaryFault(std::uint32_t n) = 0;
+  // The run's injected kit faults, consulted by every DirectDraw call; nullptr for none.
+  virtual device::FaultPlan* faults() { return nullptr; }
 
   // Put w x h pixels (0x00RRGGBB, pitch in pixels) on the screen at dst, in screen pixels.
   // dst has the size w x h and lies inside the screen. The pixels are only valid during the call.

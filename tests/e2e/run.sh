@@ -319,6 +319,9 @@ test_no_audio_device() {
   grep -q '^SoundEnabled=0' "$(settings_file)" || fail "sound was not switched off"
 }
 
+# shellcheck source=faults.sh
+. "$here/faults.sh"
+
 name=${1:?test name}
 declare -F "test_$name" >/dev/null || fail "no test $name"
 "test_$name"

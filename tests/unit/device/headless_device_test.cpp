@@ -385,15 +385,11 @@ TEST_F(HeadlessDeviceTest, NoAudioDeviceWhenAskedOrSpecIsBad) {
 
 TEST_F(HeadlessDeviceTest, ShellIsTracedAndPlatformAnswersFromTheEnvironment) {
   env.platformId = 2;
-  env.faults = parseFaults("lost@2,busy@3");
   auto dev = make("");
   dev->sleep(5);
   EXPECT_TRUE(dev->startProgram("xdg-open", {"/usr/share/grimsaver/read me.txt"}));
   EXPECT_EQ(traceText(), "5 shell cmd=\"xdg-open /usr/share/grimsaver/read me.txt\"\n");
   EXPECT_EQ(dev->platformId(), 2u);
-  EXPECT_EQ(dev->primaryFault(1), 0);
-  EXPECT_EQ(dev->primaryFault(2), kSurfaceLost);
-  EXPECT_EQ(dev->primaryFault(3), kSurfaceBusy);
   EXPECT_EQ(dev->screenSize().w, 800);
 }
 
