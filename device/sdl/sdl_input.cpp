@@ -1,0 +1,186 @@
+// Keyboard and pointer: the cursor, the grab, and SDL's events in the program's terms.
+#include <algorithm>
+#include <cstdint>
+
+#include "device/cp1252.h"
+#include "device/sdl/keys.h"
+#include "device/sdl/sdl_device.h"
+
+namespace device {
+
+namespace {
+
+constexpr std::uint32_t kForever = 0xFFFFFFFFu;
+
+}  // namespace
+
+// Pointer and keyboard -------------------------------------------------------------------------
+
+void SdlDevice::showCursor(bool visible) {
+  cursorVisible_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDevice::setInputGrab(bool grab) {
+  grab_ = grab;
+  applyGrab();
+}
+
+void SdlDevice::applyGrab() {
+  if (screen_ == nullptr) return;
+  const SDL_bool on = grab_ ? SDL_TRUE : SDL_FALSE;
+  SDL_SetWindowKeyboardGrab(screen_, on);
+  SDL_SetWindowMouseGrab(screen_, on);
+}
+
+// Events ---------------------------------------------------------------------------------------
+
+std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
+  if (!children_.empty()) reapChildren();
+  if (fullscreenPending_ && screen_ != nullptr) {
+    fullscreenPending_ = false;
+    SDL_SetWindowFullscreen(screen_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    applyGrab();
+  }
+  const std::uint64_t start = nowMs();
+  const std::uint64_t deadline = timeoutMs == kForever ? UINT64_MAX : start + timeoutMs;
+  for (;;) {
+    while (!pending_.empty()) {
+      const Event e = pending_.front();
+      pending_.pop_front();
+      // A window may have gone since its close was asked for.
+      if (e.kind == EventKind::Close && findWindow(e.window) == nullptr) continue;
+      return e;
+    }
+    const std::uint64_t now = nowMs();
+    std::uint64_t limitAt = UINT64_MAX;
+    if (timeLimit_ && !timeLimitFired_) {
+      limitAt = startMs_ + *timeLimit_;
+      if (now >= limitAt) {
+        timeLimitFired_ = true;
+        closeAll();
+        continue;
+      }
+    }
+    SDL_Event ev;
+    if (SDL_PollEvent(&ev) == 1) {
+      translate(ev);
+      continue;
+    }
+    if (now >= deadline) return std::nullopt;
+    const std::uint64_t wait = std::min({deadline - now, limitAt - now, std::uint64_t{60000}});
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait)) == 1) translate(ev);
+  }
+}
+
+void SdlDevice::closeAll() {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    Event e;
+    e.kind = EventKind::Close;
+    e.window = it->id;
+    pending_.push_back(e);
+  }
+}
+
+void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button) {
+  Event e;
+  e.kind = kind;
+  e.button = button;
+  if (screen_ != nullptr) {
+    e.x = x;
+    e.y = y;
+  } else {
+    const Window* w = windowForSdl(sdlWindow);
+    if (w == nullptr) return;
+    e.x = w->desc.rect.x + x;
+    e.y = w->desc.rect.y + y;
+  }
+  pending_.push_back(e);
+}
+
+void SdlDevice::pushChars(const std::string& cp1252) {
+  for (char ch : cp1252) {
+    Event c;
+    c.kind = EventKind::Char;
+    c.ch = static_cast<std::uint8_t>(ch);
+    pending_.push_back(c);
+  }
+}
+
+void SdlDevice::translate(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      closeAll();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (const Window* w = windowForSdl(ev.window.windowID)) {
+            Event e;
+            e.kind = EventKind::Close;
+            e.window = w->id;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          if (host_ != nullptr) host_->repaint();
+          if (screen_ != nullptr) {
+            redrawAll();
+          } else if (Window* w = windowForSdl(ev.window.windowID)) {
+            show(*w, {SDL_Rect{0, 0, std::max(1, w->desc.rect.w), std::max(1, w->desc.rect.h)}});
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int vk = virtualKeyFor(ev.key.keysym.sym, ev.key.keysym.scancode);
+      // Windows order: the key, then the character it types (the run time hands the character
+      // to the window that had the key).
+      std::string chars;
+      if (ev.type == SDL_KEYDOWN) {
+        if (const int ch = controlCharFor(ev.key.keysym.sym)) chars += static_cast<char>(ch);
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT &&
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+          chars += utf8ToCp1252(next.text.text);
+        }
+      }
+      if (vk != 0) {
+        Event e;
+        e.kind = ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        e.vk = vk;
+        pending_.push_back(e);
+      }
+      if (!chars.empty()) pushChars(chars);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      // Text without a key of its own (an input method's).
+      pushChars(utf8ToCp1252(ev.text.text));
+      break;
+    case SDL_MOUSEMOTION:
+      pushMouse(EventKind::MouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y, 1);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = 0;
+      if (ev.button.button == SDL_BUTTON_LEFT) button = 1;
+      if (ev.button.button == SDL_BUTTON_RIGHT) button = 2;
+      if (ev.button.button == SDL_BUTTON_MIDDLE) button = 4;
+      if (button == 0) break;
+      pushMouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
+                ev.button.windowID, ev.button.x, ev.button.y, button);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace device
