@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "device/device.h"
 #include "device/env.h"
+#include "device/event_queue.h"
 #include "device/title_registry.h"
 #include "device/window_stack.h"
 
@@ -89,9 +89,7 @@ class SdlDevice : public Device {
   void redrawAll();
   void applyGrab();
   void translate(const SDL_Event& e);
-  void pushChars(const std::string& cp1252);
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
-  void closeAll();
   void reapChildren();
   std::uint64_t nowMs() const;
 
@@ -112,7 +110,7 @@ class SdlDevice : public Device {
   bool fullscreenPending_ = false;
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
 
-  std::deque<Event> pending_;
+  EventQueue pending_;
   bool cursorVisible_ = true;
   bool grab_ = false;
 

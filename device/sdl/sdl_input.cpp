@@ -45,11 +45,7 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
   const std::uint64_t start = nowMs();
   const std::uint64_t deadline = timeoutMs == kForever ? UINT64_MAX : start + timeoutMs;
   for (;;) {
-    while (!pending_.empty()) {
-      const Event e = pending_.front();
-      pending_.pop_front();
-      // A window may have gone since its close was asked for.
-      if (e.kind == EventKind::Close && findWindow(e.window) == nullptr) continue;
+    if (auto e = pending_.pop([this](WindowId id) { return findWindow(id) != nullptr; })) {
       return e;
     }
     const std::uint64_t now = nowMs();
@@ -58,7 +54,7 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
       limitAt = startMs_ + *timeLimit_;
       if (now >= limitAt) {
         timeLimitFired_ = true;
-        closeAll();
+        pending_.closeAll(windows_);
         continue;
       }
     }
@@ -70,15 +66,6 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
     if (now >= deadline) return std::nullopt;
     const std::uint64_t wait = std::min({deadline - now, limitAt - now, std::uint64_t{60000}});
     if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait)) == 1) translate(ev);
-  }
-}
-
-void SdlDevice::closeAll() {
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-    Event e;
-    e.kind = EventKind::Close;
-    e.window = it->id;
-    pending_.push_back(e);
   }
 }
 
@@ -95,22 +82,13 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
     e.x = w->desc.rect.x + x;
     e.y = w->desc.rect.y + y;
   }
-  pending_.push_back(e);
-}
-
-void SdlDevice::pushChars(const std::string& cp1252) {
-  for (char ch : cp1252) {
-    Event c;
-    c.kind = EventKind::Char;
-    c.ch = static_cast<std::uint8_t>(ch);
-    pending_.push_back(c);
-  }
+  pending_.push(e);
 }
 
 void SdlDevice::translate(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:
-      closeAll();
+      pending_.closeAll(windows_);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
@@ -119,7 +97,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
             Event e;
             e.kind = EventKind::Close;
             e.window = w->id;
-            pending_.push_back(e);
+            pending_.push(e);
           }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -138,31 +116,22 @@ void SdlDevice::translate(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      const int vk = virtualKeyFor(ev.key.keysym.sym, ev.key.keysym.scancode);
       // Windows order: the key, then the character it types (the run time hands the character
       // to the window that had the key).
-      std::string chars;
-      if (ev.type == SDL_KEYDOWN) {
-        if (const int ch = controlCharFor(ev.key.keysym.sym)) chars += static_cast<char>(ch);
-        SDL_Event next;
-        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-            next.type == SDL_TEXTINPUT &&
-            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
-          chars += utf8ToCp1252(next.text.text);
-        }
+      const int vk = virtualKeyFor(ev.key.keysym.sym, ev.key.keysym.scancode);
+      if (vk != 0) pending_.key(ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk);
+      SDL_Event next;
+      if (ev.type == SDL_KEYDOWN &&
+          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          next.type == SDL_TEXTINPUT &&
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        pending_.chars(utf8ToCp1252(next.text.text));
       }
-      if (vk != 0) {
-        Event e;
-        e.kind = ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
-        e.vk = vk;
-        pending_.push_back(e);
-      }
-      if (!chars.empty()) pushChars(chars);
       break;
     }
     case SDL_TEXTINPUT:
       // Text without a key of its own (an input method's).
-      pushChars(utf8ToCp1252(ev.text.text));
+      pending_.chars(utf8ToCp1252(ev.text.text));
       break;
     case SDL_MOUSEMOTION:
       pushMouse(EventKind::MouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y, 1);

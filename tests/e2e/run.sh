@@ -119,7 +119,9 @@ test_saver_password_right() {
   start_protected 'Grim-42'
   headless_prompt 'wrong'
   open_prompt
-  xdotool type --delay 60 'Grim-42'
+  # Backspace erases the character typed last, as on the headless device.
+  xdotool type --delay 60 'Grim-42x'
+  xdotool key BackSpace
   sleep 0.3
   screenshot typed-right
   xdotool key Return
