@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<device::Device> dev = device::createDevice();
+  if (!dev) return 1;
   dev->trace().event("start", {{"args", commandLine}});
   int code = 0;
   {

@@ -143,7 +143,8 @@ class Device {
   virtual void shutdown() = 0;
 };
 
-// The device named by GRIMSAVER_DEVICE ("sdl" or "headless").
+// The device named by GRIMSAVER_DEVICE ("sdl", the default, or "headless"); nullptr, said on
+// standard error, when it names neither or when the sdl device finds no display.
 std::unique_ptr<Device> createDevice();
 
 }  // namespace device

@@ -23,14 +23,21 @@ std::uint64_t clockMs(clockid_t clock) {
 
 }  // namespace
 
-std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup& lookup) {
+std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup& lookup,
+                                           std::string* why) {
+  const auto fail = [&](std::string reason) -> std::unique_ptr<SdlDevice> {
+    if (why != nullptr) *why = reason.empty() ? "none found" : std::move(reason);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return nullptr;
+  };
   // A window that loses the focus stays where it is; the desktop's own saver is left alone
   // outside the saver run; closing the last window is the program's business, not SDL's.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // X11's own shared-memory images take changed rectangles as they are; SDL's default would
   // put a GL texture in between, slow to start and heavy on a machine without a GPU.
@@ -52,13 +59,12 @@ std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup
 #endif
   }
   const bool asked = lookup("SDL_VIDEODRIVER").has_value();
-  SDL_DisplayMode mode{};
-  if ((!asked && (driver == "offscreen" || driver == "dummy")) ||
-      SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-    return nullptr;
+  if (!asked && (driver == "offscreen" || driver == "dummy")) {
+    return fail("SDL found no X11 or Wayland display");
   }
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return fail(SDL_GetError());
+  if (mode.w <= 0 || mode.h <= 0) return fail("a display without a size");
   return std::unique_ptr<SdlDevice>(new SdlDevice(env, lookup));
 }
 

@@ -25,10 +25,10 @@ namespace device {
 
 class SdlDevice : public Device {
  public:
-  // nullptr when no display can be opened (SDL's stand-in drivers count only when asked for
-  // by SDL_VIDEODRIVER).
-  static std::unique_ptr<SdlDevice> open(const DeviceEnv& env,
-                                         const EnvLookup& lookup = processEnv);
+  // nullptr when no display can be opened, with the reason in why (SDL's stand-in drivers
+  // count only when asked for by SDL_VIDEODRIVER).
+  static std::unique_ptr<SdlDevice> open(const DeviceEnv& env, const EnvLookup& lookup = processEnv,
+                                         std::string* why = nullptr);
   ~SdlDevice() override;
   SdlDevice(const SdlDevice&) = delete;
   SdlDevice& operator=(const SdlDevice&) = delete;

@@ -41,18 +41,25 @@ _cleanup() {
 }
 trap _cleanup EXIT
 
-# setup_run [WxH]: a fresh folder, a display of that size, "Path" pointing at the built files.
-setup_run() {
-  need_tools
+# setup_folders: a fresh folder with its own settings, title registry and home, and "Path"
+# pointing at the built files.
+setup_folders() {
   [ -x "$GRIM_BIN" ] || fail "no program at $GRIM_BIN"
-  local size=${1:-${W}x${H}}
-  W=${size%x*}
-  H=${size#*x}
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/grimsaver-e2e-XXXXXX")
   mkdir -p "$WORK/config" "$WORK/runtime" "$WORK/home" "$WORK/shots"
   chmod 700 "$WORK/runtime"
   export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home
   unset WAYLAND_DISPLAY GRIMSAVER_DEVICE GRIMSAVER_SCRIPT GRIMSAVER_TIME_LIMIT GRIMSAVER_UPTIME
+  "$GRIM_SETPATH" "$GRIM_SHARE" || fail "cannot write the Path setting"
+}
+
+# setup_run [WxH]: setup_folders and a display of that size.
+setup_run() {
+  need_tools
+  local size=${1:-${W}x${H}}
+  W=${size%x*}
+  H=${size#*x}
+  setup_folders
   # Xvfb picks a free display itself and writes its number when it is ready.
   Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp -noreset \
     3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
@@ -64,7 +71,6 @@ setup_run() {
   done
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=:$(head -n1 "$WORK/display")
-  "$GRIM_SETPATH" "$GRIM_SHARE" || fail "cannot write the Path setting"
 }
 
 settings_file() {

@@ -321,6 +321,46 @@ test_no_audio_device() {
   grep -q '^SoundEnabled=0' "$(settings_file)" || fail "sound was not switched off"
 }
 
+# Without a display the default device says so and the run fails, whatever the switch; only an
+# explicit GRIMSAVER_DEVICE=headless runs without one.
+test_no_display() {
+  setup_folders
+  local args code lines
+  for args in /s /c /p "/c GRIMSAVER_DEVICE=sdl" "/s DISPLAY=:999"; do
+    read -r -a words <<<"$args"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${words[@]:1}" \
+      GRIMSAVER_TRACE="$WORK/trace.txt" "$GRIM_BIN" "${words[0]}" \
+      >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" </dev/null
+    code=$?
+    [ "$code" -eq 1 ] || fail "$args without a display ended with $code"
+    lines=$(wc -l <"$WORK/stderr.txt")
+    [ "$lines" -eq 1 ] && grep -q 'no display.*GRIMSAVER_DEVICE=headless' "$WORK/stderr.txt" ||
+      fail "$args without a display said: $(cat "$WORK/stderr.txt")"
+    [ ! -s "$WORK/stdout.txt" ] || fail "$args printed: $(cat "$WORK/stdout.txt")"
+    [ ! -e "$WORK/trace.txt" ] || fail "$args ran: $(cat "$WORK/trace.txt")"
+  done
+  env -u DISPLAY -u WAYLAND_DISPLAY GRIMSAVER_DEVICE=headless GRIMSAVER_TIME_LIMIT=100 \
+    "$GRIM_BIN" /c </dev/null >/dev/null 2>&1 || fail "the headless device did not run"
+  env -u DISPLAY -u WAYLAND_DISPLAY GRIMSAVER_DEVICE=none-such "$GRIM_BIN" /s </dev/null \
+    >/dev/null 2>"$WORK/stderr.txt"
+  code=$?
+  [ "$code" -eq 1 ] && grep -q 'names no device' "$WORK/stderr.txt" ||
+    fail "an unknown device ended with $code: $(cat "$WORK/stderr.txt")"
+}
+
+# "make run" without a display asks for the headless device itself.
+test_run_saver_headless() {
+  setup_folders
+  mkdir -p "$WORK/stage/bin"
+  ln -s "$GRIM_BIN" "$WORK/stage/bin/grimsaver"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u GRIMSAVER_DEVICE GRIMSAVER_SNAPSHOTS="$WORK/shots" \
+    timeout 60 bash "$here/../../scripts/run-saver.sh" "$WORK/stage" </dev/null \
+    >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || fail "run-saver.sh failed: $(cat "$WORK/stderr.txt")"
+  grep -q 'headless' "$WORK/stdout.txt" || fail "run-saver.sh did not say so: $(cat "$WORK/stdout.txt")"
+  [ -s "$WORK/shots/saver-29500.png" ] || fail "no snapshots: $(ls "$WORK/shots")"
+  cp "$WORK/shots/saver-29500.png" "$GRIM_ARTEFACTS/e2e-run-saver-headless.png" 2>/dev/null || true
+}
+
 name=${1:?test name}
 declare -F "test_$name" >/dev/null || fail "no test $name"
 "test_$name"
