@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev fonts-liberation2
   xvfb xdotool imagemagick libx11-dev libxfixes-dev
+  twm
 )
 
 missing=()

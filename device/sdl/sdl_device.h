@@ -79,6 +79,8 @@ class SdlDevice : public Device {
   void syncMode();
   void syncDesktopWindow(Window& w);
   void closeDesktopWindow(Window& w);
+  // The keyboard to the topmost shown desktop window, the one the program takes as active.
+  void focusActive();
   // Copies what differs into the window's pixels; the changed parts, in window pixels.
   std::vector<SDL_Rect> store(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
                               int x, int y);

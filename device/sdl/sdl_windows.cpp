@@ -7,6 +7,7 @@
 
 #include "device/cp1252.h"
 #include "device/sdl/sdl_device.h"
+#include "device/sdl/x11_desktop.h"
 
 namespace device {
 
@@ -59,6 +60,7 @@ WindowId SdlDevice::createWindow(const WindowDesc& desc) {
   syncMode();
   if (screen_ == nullptr) {
     syncDesktopWindow(*findWindow(id));
+    if (desc.visible) focusActive();
   } else if (desc.visible) {
     redrawAll();
   }
@@ -73,6 +75,7 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
   w = findWindow(id);
   if (screen_ == nullptr) {
     syncDesktopWindow(*w);
+    if (old.visible != desc.visible) focusActive();
     return;
   }
   const bool moved = old.rect.x != desc.rect.x || old.rect.y != desc.rect.y ||
@@ -94,7 +97,7 @@ void SdlDevice::raiseWindow(WindowId id) {
     if (w.desc.visible)
       composeScreen({SDL_Rect{w.desc.rect.x, w.desc.rect.y, w.desc.rect.w, w.desc.rect.h}});
   } else if (w.own != nullptr) {
-    SDL_RaiseWindow(w.own);
+    focusActive();
   }
 }
 
@@ -106,6 +109,18 @@ void SdlDevice::destroyWindow(WindowId id) {
   closeDesktopWindow(*gone);
   syncMode();
   if (screen_ != nullptr && wasVisible) composeScreen({SDL_Rect{r.x, r.y, r.w, r.h}});
+  if (screen_ == nullptr && wasVisible) focusActive();
+}
+
+void SdlDevice::focusActive() {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->own == nullptr || !it->desc.visible) continue;
+    // Asked of a window manager, if there is one; given by hand, since there may be none, or
+    // one that moves the focus only as the pointer moves.
+    SDL_RaiseWindow(it->own);
+    if (!x11::giveFocus(it->own)) SDL_SetWindowInputFocus(it->own);
+    return;
+  }
 }
 
 void SdlDevice::syncMode() {
@@ -139,6 +154,7 @@ void SdlDevice::syncMode() {
   SDL_DestroyWindow(screen_);
   screen_ = nullptr;
   for (Window& w : windows_) syncDesktopWindow(w);
+  focusActive();
 }
 
 void SdlDevice::syncDesktopWindow(Window& w) {

@@ -3,7 +3,8 @@
 # is stopped by process id when it ends.
 #
 # Expected in the environment: GRIM_BIN, GRIM_SETPATH, GRIM_SHARE, GRIM_PROBE (may be empty),
-# GRIM_ARTEFACTS (folder for pictures a person may want to look at).
+# GRIM_ARTEFACTS (folder for pictures a person may want to look at); GRIM_WM, when set, names
+# the window manager to run on the display.
 
 set -uo pipefail
 
@@ -71,6 +72,23 @@ setup_run() {
   done
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=:$(head -n1 "$WORK/display")
+  [ -z "${GRIM_WM:-}" ] || start_wm "$GRIM_WM"
+}
+
+# start_wm NAME: a window manager on the display, up before the program starts.
+start_wm() {
+  command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed"
+  [ -n "${GRIM_PROBE:-}" ] || skip "the X11 probe was not built"
+  local config=()
+  [ -f "$(dirname "${BASH_SOURCE[0]}")/$1rc" ] && config=(-f "$(dirname "${BASH_SOURCE[0]}")/$1rc")
+  LC_ALL=C "$1" "${config[@]}" >"$WORK/$1.log" 2>&1 </dev/null &
+  _pids+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$("$GRIM_PROBE" wm)" = yes ] && return 0
+    sleep 0.05
+  done
+  fail "$1 did not take the display: $(cat "$WORK/$1.log")"
 }
 
 settings_file() {
@@ -126,16 +144,16 @@ expect_exit() {
   [ "$CODE" -eq "$2" ] || fail "exit code $CODE, expected $2; stderr: $(cat "$WORK/stderr.txt")"
 }
 
-# wait_trace SECONDS PATTERN: waits for a trace line matching the extended regex.
+# wait_trace SECONDS PATTERN [N]: waits for N (1) trace lines matching the extended regex.
 wait_trace() {
-  local limit=$1 pattern=$2 i
+  local limit=$1 pattern=$2 n=${3:-1} i
   for ((i = 0; i < limit * 20; i++)); do
-    grep -Eq "$pattern" "$TRACE" 2>/dev/null && return 0
+    [ "$(trace_count "$pattern")" -ge "$n" ] && return 0
     running || break
     sleep 0.05
   done
-  grep -Eq "$pattern" "$TRACE" 2>/dev/null && return 0
-  fail "no trace line /$pattern/ in $limit s; trace: $(grep -v ' present ' "$TRACE" 2>/dev/null)"
+  [ "$(trace_count "$pattern")" -ge "$n" ] && return 0
+  fail "not $n trace lines /$pattern/ in $limit s; trace: $(grep -v ' present ' "$TRACE" 2>/dev/null)"
 }
 
 trace_count() { grep -Ec "$1" "$TRACE" 2>/dev/null || true; }
@@ -148,7 +166,7 @@ wait_frames() {
 
 screenshot() {
   import -window root "$WORK/shots/$1.png" || fail "cannot take a screenshot"
-  cp "$WORK/shots/$1.png" "$GRIM_ARTEFACTS/e2e-$1.png" 2>/dev/null || true
+  cp "$WORK/shots/$1.png" "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$1.png" 2>/dev/null || true
 }
 
 # headless SCRIPT ARGS...: the same program on the headless device at the same screen size;
@@ -170,12 +188,13 @@ headless() {
     GRIMSAVER_TRACE=$WORK/headless-trace.txt "$GRIM_BIN" "$@" >/dev/null 2>&1 </dev/null
 }
 
-# differing A B [GEOMETRY]: how many pixels differ, within the crop when given.
+# differing A B [GEOMETRY [GEOMETRY_B]]: how many pixels differ, within the crop when given
+# (B cropped at GEOMETRY_B when that is given).
 differing() {
-  local a=$1 b=$2 geo=${3:-}
+  local a=$1 b=$2 geo=${3:-} geo_b=${4:-${3:-}}
   if [ -n "$geo" ]; then
     convert "$a" -crop "$geo" +repage "$WORK/crop-a.png" || fail "cannot crop $a"
-    convert "$b" -crop "$geo" +repage "$WORK/crop-b.png" || fail "cannot crop $b"
+    convert "$b" -crop "$geo_b" +repage "$WORK/crop-b.png" || fail "cannot crop $b"
     a=$WORK/crop-a.png
     b=$WORK/crop-b.png
   fi
@@ -190,10 +209,31 @@ same_picture() {
   local n
   n=$(differing "$1" "$2" "$3")
   if [ "$n" -ne 0 ]; then
-    convert "$1" "$2" -compose difference -composite "$GRIM_ARTEFACTS/e2e-$4-diff.png" \
+    convert "$1" "$2" -compose difference -composite \
+      "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$4-diff.png" \
       2>/dev/null || true
     fail "$4: $n pixels of $3 differ from the headless picture"
   fi
+}
+
+# same_window SHOT GEOMETRY HEADLESS HEADLESS_GEOMETRY WHAT: a window on the display shows
+# what the headless device drew. Without a window manager it stands where the program put it;
+# a window manager may place it elsewhere.
+same_window() {
+  [ "${2%%+*}" = "${4%%+*}" ] || fail "$5: the window is $2 on the display, $4 headless"
+  [ -n "${GRIM_WM:-}" ] || [ "$2" = "$4" ] || fail "$5: the window is at $2, not at $4"
+  local n
+  n=$(differing "$1" "$3" "$2" "$4")
+  if [ "$n" -ne 0 ]; then
+    cp "$WORK/crop-a.png" "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$5-window.png" 2>/dev/null
+    fail "$5: $n pixels of the window differ from the headless picture"
+  fi
+}
+
+# desktop_box SHOT: where a picture of the headless desktop differs from the bare desktop.
+desktop_box() {
+  convert -size "${W}x${H}" xc:'#008080' "$WORK/desktop.png" || fail "cannot draw a desktop"
+  difference_box "$WORK/desktop.png" "$1"
 }
 
 # The rectangle (WxH+X+Y) where two pictures differ.
@@ -201,16 +241,26 @@ difference_box() {
   convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info:
 }
 
-# window_geometry TITLE: WxH+X+Y of the top-level window with that title.
+# window_geometry TITLE|ID: WxH+X+Y of the top-level window with that title (or id) on the
+# screen, without a window manager's frame.
 window_geometry() {
   local id i
   for ((i = 0; i < 50; i++)); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+    if [[ "$1" =~ ^[0-9]+$ ]]; then
+      id=$1
+    else
+      id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+    fi
     [ -n "$id" ] && break
     sleep 0.1
   done
   [ -n "$id" ] || fail "no window \"$1\" on the display"
-  local x y w h
+  if [ -n "${GRIM_PROBE:-}" ]; then
+    # xdotool counts a window manager's frame twice.
+    "$GRIM_PROBE" geometry "$id" || fail "no geometry for window $id"
+    return
+  fi
+  local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
 }

@@ -178,28 +178,31 @@ test_saver_second_instance() {
   expect_exit 5 0
 }
 
+# start_settings: the settings run with its window up; the window at SETUP_GEO, its corner
+# at (SX, SY).
+start_settings() {
+  start_program /c
+  wait_trace 5 'form.show name=frmSetup'
+  SETUP_GEO=$(window_geometry 'Screen Saver Settings')
+  note "settings window at $SETUP_GEO"
+  SX=${SETUP_GEO#*+}
+  SX=${SX%+*}
+  SY=${SETUP_GEO##*+}
+}
+
 # The settings run: a real desktop window at its place, the same picture as headless; its OK
 # writes what was changed to the store.
 test_settings_ok() {
   setup_run
-  start_program /c
-  wait_trace 5 'form.show name=frmSetup'
-  local geo
-  geo=$(window_geometry 'Screen Saver Settings')
-  note "settings window at $geo"
+  start_settings
   sleep 0.3
   screenshot settings
   headless 'at 500\nsnapshot settings\n' /c
-  same_picture "$WORK/shots/settings.png" "$WORK/headless/settings.png" "$geo" settings
-  local w=${geo%%x*} rest=${geo#*x}
-  local x=${rest#*+}
-  x=${x%+*}
-  [ $((x - (W - w) / 2)) -ge -1 ] && [ $((x - (W - w) / 2)) -le 1 ] ||
-    fail "the settings window is not centred: $geo"
-  local y=${geo##*+}
-  click $((x + SETUP_ENABLE_SOUND[0])) $((y + SETUP_ENABLE_SOUND[1]))
+  same_window "$WORK/shots/settings.png" "$SETUP_GEO" "$WORK/headless/settings.png" \
+    "$(desktop_box "$WORK/headless/settings.png")" settings
+  click $((SX + SETUP_ENABLE_SOUND[0])) $((SY + SETUP_ENABLE_SOUND[1]))
   sleep 0.3
-  click $((x + SETUP_OK[0])) $((y + SETUP_OK[1]))
+  click $((SX + SETUP_OK[0])) $((SY + SETUP_OK[1]))
   expect_exit 5 0
   grep -q '^SoundEnabled=1' "$(settings_file)" || fail "OK did not save: $(cat "$(settings_file)")"
 }
@@ -213,21 +216,17 @@ dialog_window() {
     sleep 0.1
   done
   [ "$id" != "$before" ] || fail "no dialog window took the focus"
-  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+  window_geometry "$id"
 }
 
 test_settings_dialogs() {
   setup_run
-  headless 'at 500\nclick frmSetup.cmdAbout\nat 1000\nsnapshot about\nkey ENTER\nat 1500\nclick frmSetup.cmdOrder\nat 2000\nsnapshot order\nkey ENTER\nat 2500\nclick frmSetup.chkPassword\nclick frmSetup.cmdPassword\nat 3000\nsnapshot password\nkey ESC\nat 3500\nclick frmSetup.cmdCancel\n' /c
-  start_program /c
-  wait_trace 5 'form.show name=frmSetup'
-  local geo main x y
-  geo=$(window_geometry 'Screen Saver Settings')
+  # Each dialog headless, and the settings window as it is below it (the button that opened
+  # it has the focus), to find where the headless device drew the dialog.
+  headless 'at 500\nclick frmSetup.cmdAbout\nat 1000\nsnapshot about\nkey ENTER\nwait 100\nsnapshot about-below\nat 1500\nclick frmSetup.cmdOrder\nat 2000\nsnapshot order\nkey ENTER\nwait 100\nsnapshot order-below\nat 2500\nclick frmSetup.chkPassword\nclick frmSetup.cmdPassword\nat 3000\nsnapshot password\nkey ESC\nwait 100\nsnapshot password-below\nat 3500\nclick frmSetup.cmdCancel\n' /c
+  start_settings
+  local main
   main=$(xdotool search --name '^Screen Saver Settings$' | head -n1)
-  x=${geo#*+}
-  x=${x%+*}
-  y=${geo##*+}
   local -a steps=(
     "about ${SETUP_ABOUT[*]} Return"
     "order ${SETUP_ORDER[*]} Return"
@@ -237,22 +236,88 @@ test_settings_dialogs() {
   for step in "${steps[@]}"; do
     read -r name dx dy key <<<"$step"
     if [ "$name" = password ]; then
-      click $((x + SETUP_PASSWORD_CHECK[0])) $((y + SETUP_PASSWORD_CHECK[1]))
+      click $((SX + SETUP_PASSWORD_CHECK[0])) $((SY + SETUP_PASSWORD_CHECK[1]))
       sleep 0.3
     fi
-    click $((x + dx)) $((y + dy))
+    click $((SX + dx)) $((SY + dy))
     wait_trace 5 "form.show name=frm[A-Za-z]+ modal=1\$"
     box=$(dialog_window "$main")
     note "$name window at $box"
     sleep 0.4
     screenshot "$name"
-    same_picture "$WORK/shots/$name.png" "$WORK/headless/$name.png" "$box" "$name"
+    same_window "$WORK/shots/$name.png" "$box" "$WORK/headless/$name.png" \
+      "$(difference_box "$WORK/headless/$name-below.png" "$WORK/headless/$name.png")" "$name"
     xdotool key "$key"
     sleep 0.5
     running || fail "closing the $name window ended the program"
   done
-  click $((x + SETUP_CANCEL[0])) $((y + SETUP_CANCEL[1]))
+  click $((SX + SETUP_CANCEL[0])) $((SY + SETUP_CANCEL[1]))
   expect_exit 5 0
+}
+
+# The settings run by keyboard alone: Esc opens the about window, Enter closes it, and the
+# settings window has the keyboard again each time. The same keys do the same as on the
+# headless device (Enter then presses the button with the focus, the first in the tab order).
+# The pointer rests on the desktop, outside every window, so nothing but the program gives
+# the keyboard to its windows.
+test_settings_keys_after_dialogs() {
+  setup_run
+  headless 'at 500\nkey ESC\nat 1000\nkey ENTER\nat 1500\nkey ESC\nat 2000\nkey ENTER\nat 2500\nkey ENTER\nat 3000\nkey ENTER\nat 3500\nclick frmSetup.cmdCancel\n' /c
+  xdotool mousemove 3 3
+  start_settings
+  sleep 0.3
+  local n=0 key
+  for key in Escape Return Escape Return Return Return; do
+    n=$((n + 1))
+    xdotool key "$key"
+    # Each key opens or closes a window.
+    wait_trace 5 'form\.(show|unload) name=frm(AboutBox|Order)' "$n"
+    sleep 0.4
+    [ "$n" -eq 1 ] && screenshot about-by-key
+    running || fail "the program ended after key $n"
+  done
+  click $((SX + SETUP_CANCEL[0])) $((SY + SETUP_CANCEL[1]))
+  expect_exit 5 0
+  local real ours
+  real=$(grep -Eo 'form\.(load|show|unload) name=[A-Za-z]+' "$TRACE")
+  ours=$(grep -Eo 'form\.(load|show|unload) name=[A-Za-z]+' "$WORK/headless-trace.txt")
+  [ "$real" = "$ours" ] || fail "the keys did otherwise than headless: $real; headless: $ours"
+  [ "$(trace_count 'form.show name=frmAboutBox')" -eq 2 ] || fail "the about window did not open twice"
+}
+
+# A wrong old password: the message box takes the keyboard, and once it is closed the
+# change-password window has it again, so the right one can be typed.
+test_settings_wrong_old_password() {
+  setup_run
+  setting PWProtected 1
+  setting Password "$(passnum 'Grim-42')"
+  start_settings
+  click $((SX + SETUP_SET_PASSWORD[0])) $((SY + SETUP_SET_PASSWORD[1]))
+  wait_trace 5 'form.show name=frmPassword'
+  sleep 0.4
+  xdotool type --delay 60 'wrong'
+  xdotool key Return
+  wait_trace 5 'msgbox title="Change Password".*The Old Password is not correct'
+  sleep 0.4
+  screenshot wrong-old
+  xdotool key Return
+  wait_trace 5 'msgbox.close'
+  sleep 0.4
+  # The wrong entry is selected in the old box, so typing replaces it.
+  xdotool type --delay 60 'Grim-42'
+  xdotool key Tab
+  xdotool type --delay 60 'Grim-43'
+  xdotool key Tab
+  xdotool type --delay 60 'Grim-43'
+  xdotool key Return
+  wait_trace 5 "setting.save .*key=Password value=$(passnum 'Grim-43')"
+  wait_trace 5 'form.unload name=frmPassword'
+  sleep 0.4
+  # The focus is back on the settings window's OK.
+  xdotool key Return
+  expect_exit 5 0
+  grep -q "^Password=$(passnum 'Grim-43')" "$(settings_file)" ||
+    fail "the new password was not stored: $(cat "$(settings_file)")"
 }
 
 # Sound through SDL's disk driver: what the program plays reaches the output, and a run
