@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdint>
@@ -100,6 +102,14 @@ Size SdlDevice::screenSize() {
 
 std::uint32_t SdlDevice::ticks() {
   return static_cast<std::uint32_t>(uptime_ + (nowMs() - startMs_));
+}
+
+void SdlDevice::noCoreDumps() {
+  // What the user types into the saver (its password) must not be left in a core file, nor
+  // be read by a debugger that attaches later.
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 void SdlDevice::shutdown() {

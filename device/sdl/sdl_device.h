@@ -94,6 +94,8 @@ class SdlDevice : public Device {
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
   void reapChildren();
   std::uint64_t nowMs() const;
+  // For the rest of the process: no core file, no debugger that attaches.
+  static void noCoreDumps();
 
   static void audioCallback(void* self, Uint8* stream, int len);
 
@@ -115,6 +117,7 @@ class SdlDevice : public Device {
   EventQueue pending_;
   bool cursorVisible_ = true;
   bool grab_ = false;
+  std::uint64_t nextHoldMs_ = 0;
 
   SDL_AudioDeviceID audio_ = 0;
   AudioPull audioPull_;

@@ -5,12 +5,15 @@
 #include "device/cp1252.h"
 #include "device/sdl/keys.h"
 #include "device/sdl/sdl_device.h"
+#include "device/sdl/x11_desktop.h"
 
 namespace device {
 
 namespace {
 
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
+// How often a held desktop is checked for what other clients took from it.
+constexpr std::uint64_t kHoldEveryMs = 100;
 
 }  // namespace
 
@@ -26,11 +29,18 @@ void SdlDevice::setInputGrab(bool grab) {
   applyGrab();
 }
 
+// The grab is a state the device holds, not a single request: while it is set, what another
+// client takes (the focus, a grab, the top of the stack) is taken back, at the latest on the
+// next check.
 void SdlDevice::applyGrab() {
   if (screen_ == nullptr) return;
+  nextHoldMs_ = nowMs() + kHoldEveryMs;
+  if (grab_ ? x11::hold(screen_) : x11::release(screen_)) return;
+  // Elsewhere SDL's own grab is what there is (none at all on Wayland).
   const SDL_bool on = grab_ ? SDL_TRUE : SDL_FALSE;
   SDL_SetWindowKeyboardGrab(screen_, on);
   SDL_SetWindowMouseGrab(screen_, on);
+  if (grab_) SDL_RaiseWindow(screen_);
 }
 
 // Events ---------------------------------------------------------------------------------------
@@ -49,6 +59,7 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
       return e;
     }
     const std::uint64_t now = nowMs();
+    if (grab_ && screen_ != nullptr && now >= nextHoldMs_) applyGrab();
     std::uint64_t limitAt = UINT64_MAX;
     if (timeLimit_ && !timeLimitFired_) {
       limitAt = startMs_ + *timeLimit_;
@@ -64,7 +75,9 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
       continue;
     }
     if (now >= deadline) return std::nullopt;
-    const std::uint64_t wait = std::min({deadline - now, limitAt - now, std::uint64_t{60000}});
+    std::uint64_t wait = std::min({deadline - now, limitAt - now, std::uint64_t{60000}});
+    if (grab_ && screen_ != nullptr)
+      wait = std::min(wait, nextHoldMs_ - std::min(now, nextHoldMs_));
     if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait)) == 1) translate(ev);
   }
 }
@@ -93,6 +106,9 @@ void SdlDevice::translate(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+          // While the desktop is held no other client may close the saver: that takes the
+          // password (signals and the time limit still close it from outside).
+          if (grab_ && screen_ != nullptr && ev.window.windowID == SDL_GetWindowID(screen_)) break;
           if (const Window* w = windowForSdl(ev.window.windowID)) {
             Event e;
             e.kind = EventKind::Close;

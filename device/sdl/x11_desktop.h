@@ -11,4 +11,11 @@ namespace device::x11 {
 // window it was given to closes, and SDL_RaiseWindow asks a window manager, which may be none.
 bool giveFocus(SDL_Window* window);
 
+// Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,
+// each taken back where another client has taken it. Called again and again while it lasts;
+// cheap when nothing was taken.
+bool hold(SDL_Window* window);
+// Lets go of what hold took.
+bool release(SDL_Window* window);
+
 }  // namespace device::x11

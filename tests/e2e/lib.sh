@@ -29,18 +29,21 @@ need_tools() {
   done
 }
 
+# end_run: stops what the run started, newest first, by process id, and removes its folder.
 _pids=()
-_cleanup() {
-  local p
+end_run() {
+  local p i
   for ((i = ${#_pids[@]} - 1; i >= 0; i--)); do
     p=${_pids[i]}
     kill "$p" 2>/dev/null && sleep 0.2
     kill -9 "$p" 2>/dev/null
   done
   wait 2>/dev/null
+  _pids=()
   if [ -n "${WORK:-}" ] && [ -z "${GRIM_KEEP:-}" ]; then rm -rf "$WORK"; fi
+  WORK=
 }
-trap _cleanup EXIT
+trap end_run EXIT
 
 # setup_folders: a fresh folder with its own settings, title registry and home, and "Path"
 # pointing at the built files.
@@ -115,7 +118,9 @@ start_program() {
   # The settings as seeded, for the headless runs to start from (a run may change them).
   [ -d "$WORK/config-seed" ] || cp -a "$XDG_CONFIG_HOME" "$WORK/config-seed"
   TRACE=$WORK/trace-$RANDOM.txt
-  GRIMSAVER_DEVICE=sdl GRIMSAVER_TRACE=$TRACE "$GRIM_BIN" "$@" \
+  # A shell starts background commands with Ctrl-C ignored; the program gets it as from a
+  # terminal.
+  GRIMSAVER_DEVICE=sdl GRIMSAVER_TRACE=$TRACE env --default-signal=INT "$GRIM_BIN" "$@" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" </dev/null &
   PROG=$!
   _pids+=($PROG)
@@ -156,7 +161,11 @@ wait_trace() {
   fail "not $n trace lines /$pattern/ in $limit s; trace: $(grep -v ' present ' "$TRACE" 2>/dev/null)"
 }
 
-trace_count() { grep -Ec "$1" "$TRACE" 2>/dev/null || true; }
+trace_count() {
+  local n
+  n=$(grep -Ec "$1" "$TRACE" 2>/dev/null)
+  echo "${n:-0}"
+}
 
 # The saver's frames are on the screen.
 wait_frames() {

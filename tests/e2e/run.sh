@@ -159,6 +159,99 @@ test_saver_password_wrong() {
   expect_exit 5 0
 }
 
+SAVER_TITLE='Unofficial Grimvault Screen Saver Main Form'
+
+# probe COMMAND ARGS...: the X11 probe, or a skip where it was not built.
+probe() {
+  [ -n "${GRIM_PROBE:-}" ] || skip "the X11 probe was not built"
+  "$GRIM_PROBE" "$@"
+}
+
+# the_saver_holds WHAT: the protected saver has both grabs and its window on top.
+the_saver_holds() {
+  local grabs top
+  grabs=$(probe grabs)
+  [ "$grabs" = "keyboard held pointer held" ] || fail "$1: the grabs are not held: $grabs"
+  top=$(probe top "$SAVER_TITLE")
+  [ "$top" = yes ] || fail "$1: $top is above the saver"
+  running || fail "$1: the saver ended"
+}
+
+# While a protected saver runs, other clients cannot take the keyboard, the pointer or the top
+# of the screen from it, nor close it; its password is still what ends it. The process makes no
+# core dump.
+test_saver_protected_holds() {
+  start_protected 'Grim-42'
+  grep -q 'spi action=97 param=1' "$TRACE" || fail "the running state was not set"
+  grep -Eq '^Max core file size +0 +0 ' "/proc/$PROG/limits" ||
+    fail "the saver may dump core: $(grep core "/proc/$PROG/limits")"
+  # A process that may not be dumped has its /proc entries owned by root.
+  [ "$(id -u)" -eq 0 ] || [ "$(stat -c %u "/proc/$PROG")" -eq 0 ] ||
+    fail "the saver may be dumped or traced"
+  the_saver_holds "at the start"
+
+  # A client that gives itself the focus and tries for the grabs for a second.
+  probe steal 3 >"$WORK/steal.txt" 2>&1 &
+  _pids+=($!)
+  sleep 1.5
+  [ "$(cat "$WORK/steal.txt")" = "keyboard refused pointer refused" ] ||
+    fail "another client got: $(cat "$WORK/steal.txt")"
+  the_saver_holds "after another client took the focus"
+
+  # A window mapped above everything.
+  probe map 3 >/dev/null 2>&1 &
+  _pids+=($!)
+  sleep 0.5
+  the_saver_holds "after another window was mapped"
+  screenshot protected-held
+  local magenta
+  magenta=$(convert "$WORK/shots/protected-held.png" -crop 200x120+40+40 +repage \
+    -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' -format '%[fx:int(mean*100)]' info:)
+  [ "$magenta" -eq 0 ] || fail "another window shows above the saver ($magenta% of its area)"
+
+  # A window manager's close request, as another client sends it.
+  probe close "$SAVER_TITLE" >/dev/null || fail "no saver window to send the close request to"
+  sleep 1
+  the_saver_holds "after a close request"
+  ! grep -q 'form.unload name=frmScrnSavr' "$TRACE" || fail "the close request was passed on"
+
+  # The keyboard still reaches the saver, and the password ends it.
+  xdotool key a
+  wait_trace 5 'form.show name=frmEnterPass'
+  sleep 0.3
+  xdotool type --delay 60 'Grim-42'
+  xdotool key Return
+  expect_exit 5 0
+  grep -q 'spi action=97 param=0' "$TRACE" || fail "the running state was not cleared"
+}
+
+# The platform still closes a protected saver from outside: a signal, the time limit; and a
+# window manager's close request reaches a saver that is not protected.
+test_saver_closed_from_outside() {
+  local way
+  for way in TERM INT limit close-unprotected; do
+    setup_run
+    if [ "$way" != close-unprotected ]; then
+      setting PWProtected 1
+      setting Password "$(passnum 'Grim-42')"
+    fi
+    [ "$way" = limit ] && export GRIMSAVER_TIME_LIMIT=4000
+    start_program /s
+    unset GRIMSAVER_TIME_LIMIT
+    wait_frames
+    case $way in
+      TERM | INT) kill -s "$way" "$PROG" ;;
+      close-unprotected) probe close "$SAVER_TITLE" >/dev/null || fail "no saver window" ;;
+    esac
+    expect_exit 8 0
+    grep -q 'form.unload name=frmScrnSavr' "$TRACE" || fail "$way: the saver window was not closed"
+    [ "$way" = close-unprotected ] || grep -q 'spi action=97 param=0' "$TRACE" ||
+      fail "$way: the running state was not cleared"
+    note "$way: closed"
+    end_run
+  done
+}
+
 # A second saver finds the first one's window and ends at once.
 test_saver_second_instance() {
   setup_run

@@ -2,7 +2,6 @@
 // would. Usage: x11_probe COMMAND [ARGS]
 //   cursor           "hidden" when the pointer's current image is fully transparent, else "shown"
 //   wm               "yes" when a window manager has taken the root window, else "no"
-//   focus            the input focus window, in hexadecimal (0x0 for none)
 //   grabs            "keyboard" and "pointer" each as "held" (by some client) or "free"
 //   top TITLE        "yes" when the mapped top-level window highest in the stack is the one
 //                    named TITLE (or its frame), else the name of the one on top
@@ -20,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -68,15 +66,15 @@ std::string nameOf(Display* dpy, Window w) {
   return out;
 }
 
-// The window named title at or below w (a window manager puts its frame around a window).
-bool holds(Display* dpy, Window w, const std::string& title, int depth = 0) {
-  if (nameOf(dpy, w) == title) return true;
-  if (depth > 3) return false;
+// The top-level window with that name, frames looked through.
+Window find(Display* dpy, Window w, const std::string& title, int depth = 0) {
+  if (nameOf(dpy, w) == title) return w;
+  if (depth > 3) return 0;
   Window root = 0, parent = 0, *kids = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &kids, &n) == 0) return false;
-  bool found = false;
-  for (unsigned int i = 0; i < n && !found; ++i) found = holds(dpy, kids[i], title, depth + 1);
+  if (XQueryTree(dpy, w, &root, &parent, &kids, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = find(dpy, kids[i], title, depth + 1);
   if (kids != nullptr) XFree(kids);
   return found;
 }
@@ -103,7 +101,7 @@ int top(Display* dpy, const std::string& title) {
         a.c_class == InputOnly) {
       continue;
     }
-    if (holds(dpy, kids[i], title)) {
+    if (find(dpy, kids[i], title) != 0) {
       std::puts("yes");
       code = 0;
     } else {
@@ -113,14 +111,6 @@ int top(Display* dpy, const std::string& title) {
   }
   if (kids != nullptr) XFree(kids);
   return code;
-}
-
-int focus(Display* dpy) {
-  Window w = 0;
-  int revert = 0;
-  XGetInputFocus(dpy, &w, &revert);
-  std::printf("0x%lx\n", static_cast<unsigned long>(w));
-  return 0;
 }
 
 // Tries the grabs on the root window, which is always viewable, and lets go at once.
@@ -183,19 +173,6 @@ int map(Display* dpy, int seconds) {
   return 0;
 }
 
-// The top-level window with that name, frames looked through.
-Window find(Display* dpy, Window w, const std::string& title, int depth = 0) {
-  if (nameOf(dpy, w) == title) return w;
-  if (depth > 3) return 0;
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &kids, &n) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < n && found == 0; ++i) found = find(dpy, kids[i], title, depth + 1);
-  if (kids != nullptr) XFree(kids);
-  return found;
-}
-
 int close(Display* dpy, const std::string& title) {
   const Window w = find(dpy, DefaultRootWindow(dpy), title);
   if (w == 0) {
@@ -247,8 +224,6 @@ int main(int argc, char** argv) {
     code = cursor(dpy);
   } else if (cmd == "wm" && argc == 2) {
     code = wm(dpy);
-  } else if (cmd == "focus" && argc == 2) {
-    code = focus(dpy);
   } else if (cmd == "grabs" && argc == 2) {
     code = grabs(dpy);
   } else if (cmd == "top" && argc == 3) {
@@ -263,7 +238,7 @@ int main(int argc, char** argv) {
     code = geometry(dpy, arg);
   } else {
     std::fprintf(stderr,
-                 "usage: x11_probe cursor|wm|focus|grabs|top T|steal S|map S|close T|geometry W\n");
+                 "usage: x11_probe cursor|wm|grabs|top T|steal S|map S|close T|geometry W\n");
   }
   XCloseDisplay(dpy);
   return code;
