@@ -22,10 +22,8 @@
 
 namespace {
 
-bool gError = false;
-
-int noteError(Display*, XErrorEvent*) {
-  gError = true;
+// A request about a window that has just gone is no reason to stop.
+int ignoreError(Display*, XErrorEvent*) {
   return 0;
 }
 
@@ -48,11 +46,11 @@ int cursor(Display* dpy) {
 }
 
 int wm(Display* dpy) {
-  // Only one client may redirect the root window's children: the window manager.
-  XSetErrorHandler(noteError);
-  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureRedirectMask);
-  XSync(dpy, False);
-  std::puts(gError ? "yes" : "no");
+  // The window manager is the one client that redirects the root window's children. Asked,
+  // not tried: trying would hold the redirect for a moment and keep a starting one out.
+  XWindowAttributes a;
+  if (XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) == 0) return 2;
+  std::puts((a.all_event_masks & SubstructureRedirectMask) != 0 ? "yes" : "no");
   return 0;
 }
 
@@ -142,7 +140,7 @@ Window mapOwn(Display* dpy, const char* title) {
 }
 
 int steal(Display* dpy, int seconds) {
-  XSetErrorHandler(noteError);
+  XSetErrorHandler(ignoreError);
   const Window w = mapOwn(dpy, "x11_probe thief");
   XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
   XSync(dpy, False);
