@@ -25,7 +25,7 @@ class EventQueue {
   void typed(int vk, std::uint8_t ch);
   // Characters that came without a key of their own (an input method's text).
   void chars(std::string_view cp1252);
-  void push(const Event& e) { events_.push_back(e); }
+  void push_back(const Event& e) { events_.push_back(e); }
 
   // The desktop asks every window to close, the top one first (windows: bottom to top).
   template <class Windows>

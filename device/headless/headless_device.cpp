@@ -243,13 +243,13 @@ void HeadlessDevice::expand(const ScriptCommand& c) {
       break;
     case CommandKind::MouseMove:
       pointer_ = {c.x, c.y};
-      pending_.push(mouseEvent(EventKind::MouseMove, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseMove, pointer_));
       break;
     case CommandKind::MouseDown:
-      pending_.push(mouseEvent(EventKind::MouseDown, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseDown, pointer_));
       break;
     case CommandKind::MouseUp:
-      pending_.push(mouseEvent(EventKind::MouseUp, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseUp, pointer_));
       break;
     case CommandKind::Click: {
       const auto at = host_ != nullptr ? host_->locate(c.form, c.control) : std::nullopt;
@@ -258,9 +258,9 @@ void HeadlessDevice::expand(const ScriptCommand& c) {
         break;
       }
       pointer_ = *at;
-      pending_.push(mouseEvent(EventKind::MouseMove, pointer_));
-      pending_.push(mouseEvent(EventKind::MouseDown, pointer_));
-      pending_.push(mouseEvent(EventKind::MouseUp, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseMove, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseDown, pointer_));
+      pending_.push_back(mouseEvent(EventKind::MouseUp, pointer_));
       break;
     }
     case CommandKind::Close: {
@@ -273,7 +273,7 @@ void HeadlessDevice::expand(const ScriptCommand& c) {
       Event e;
       e.kind = EventKind::Close;
       e.window = it->id;
-      pending_.push(e);
+      pending_.push_back(e);
       break;
     }
     case CommandKind::Snapshot:
@@ -301,9 +301,9 @@ bool HeadlessDevice::pressMessageBoxOk() {
   const auto ok = host_ != nullptr ? host_->locate("msgbox", "OK") : std::nullopt;
   if (ok) {
     pointer_ = *ok;
-    pending_.push(mouseEvent(EventKind::MouseMove, pointer_));
-    pending_.push(mouseEvent(EventKind::MouseDown, pointer_));
-    pending_.push(mouseEvent(EventKind::MouseUp, pointer_));
+    pending_.push_back(mouseEvent(EventKind::MouseMove, pointer_));
+    pending_.push_back(mouseEvent(EventKind::MouseDown, pointer_));
+    pending_.push_back(mouseEvent(EventKind::MouseUp, pointer_));
   } else {
     pending_.key(EventKind::KeyDown, kEnter);
     pending_.key(EventKind::KeyUp, kEnter);

@@ -95,7 +95,7 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
     e.x = w->desc.rect.x + x;
     e.y = w->desc.rect.y + y;
   }
-  pending_.push(e);
+  pending_.push_back(e);
 }
 
 void SdlDevice::translate(const SDL_Event& ev) {
@@ -113,7 +113,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
             Event e;
             e.kind = EventKind::Close;
             e.window = w->id;
-            pending_.push(e);
+            pending_.push_back(e);
           }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
