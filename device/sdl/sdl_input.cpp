@@ -31,7 +31,7 @@ void SdlDevice::setInputGrab(bool grab) {
 
 // The grab is a state the device holds, not a single request: while it is set, what another
 // client takes (the focus, a grab, the top of the stack) is taken back, at the latest on the
-// next check.
+// next check (in waitEvent).
 void SdlDevice::applyGrab() {
   if (screen_ == nullptr) return;
   nextHoldMs_ = nowMs() + kHoldEveryMs;
@@ -59,7 +59,10 @@ std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
       return e;
     }
     const std::uint64_t now = nowMs();
-    if (grab_ && screen_ != nullptr && now >= nextHoldMs_) applyGrab();
+    if (grab_ && screen_ != nullptr && now >= nextHoldMs_) {
+      nextHoldMs_ = now + kHoldEveryMs;
+      x11::hold(screen_);
+    }
     std::uint64_t limitAt = UINT64_MAX;
     if (timeLimit_ && !timeLimitFired_) {
       limitAt = startMs_ + *timeLimit_;
