@@ -20,6 +20,7 @@ int run(const std::string& commandLine) {
     std::fprintf(stderr, "grimsaver: %s\n", e.what());
     return 2;
   }
+  if (!dev) return 1;
   dev->trace().event("start", {{"args", commandLine}});
   int code = 0;
   {

@@ -148,8 +148,9 @@ class Device {
   FaultPlan faults_;
 };
 
-// The device named by GRIMSAVER_DEVICE ("sdl" or "headless"), with the fault plan of
-// GRIMSAVER_FAULT. Throws BadEnvironment when that plan cannot be read.
+// The device named by GRIMSAVER_DEVICE ("sdl", the default, or "headless"), with the fault plan
+// of GRIMSAVER_FAULT; nullptr, said on standard error, when it names neither or when the sdl
+// device finds no display. Throws BadEnvironment when the fault plan cannot be read.
 std::unique_ptr<Device> createDevice();
 
 }  // namespace device

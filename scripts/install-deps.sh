@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool imagemagick libx11-dev libxfixes-dev
   libspeexdsp-dev
   sox
+  twm
 )
 
 missing=()
