@@ -15,7 +15,14 @@
 namespace {
 
 int run(const std::string& commandLine) {
-  std::unique_ptr<device::Device> dev = device::createDevice();
+  std::unique_ptr<device::Device> dev;
+  try {
+    dev = device::createDevice();
+  } catch (const device::BadEnvironment& e) {
+    std::fprintf(stderr, "grimsaver: %s\n", e.what());
+    return 2;
+  }
+  if (!dev) return 1;
   dev->trace().event("start", {{"args", commandLine}});
   int code = 0;
   {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/faults.h"
 #include "device/trace.h"
 
 namespace device {
@@ -136,14 +137,20 @@ class Device {
 
   // What GetVersionExA reports as dwPlatformId.
   virtual std::uint32_t platformId() = 0;
-  // 0, or the HRESULT with which the nth copy to the primary surface (from 1) must fail.
-  virtual std::int32_t primaryFault(std::uint32_t n) = 0;
+  // The kit faults of this run. They do not depend on the device, so every device keeps the
+  // one plan here and the kit consults it.
+  FaultPlan& faults() { return faults_; }
 
   // Release grab, show the cursor, close audio, drop registered titles.
   virtual void shutdown() = 0;
+
+ private:
+  FaultPlan faults_;
 };
 
-// The device named by GRIMSAVER_DEVICE ("sdl" or "headless").
+// The device named by GRIMSAVER_DEVICE ("sdl", the default, or "headless"), with the fault plan
+// of GRIMSAVER_FAULT; nullptr, said on standard error, when it names neither or when the sdl
+// device finds no display. Throws BadEnvironment when the fault plan cannot be read.
 std::unique_ptr<Device> createDevice();
 
 }  // namespace device

@@ -31,48 +31,6 @@ std::optional<Size> parseScreenSize(std::string_view text) {
   return Size{static_cast<int>(*w), static_cast<int>(*h)};
 }
 
-namespace {
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
-FaultList parseFaults(std::string_view text) {
-  FaultList faults;
-  while (!text.empty()) {
-    const auto comma = text.find(',');
-    const std::string_view item = trimBlanks(text.substr(0, comma));
-    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
-
-    const auto at = item.find('@');
-    if (at == std::string_view::npos) continue;
-    const std::string_view kind = item.substr(0, at);
-    const auto n = parseU32(item.substr(at + 1));
-    if (!n || *n == 0) continue;
-    std::int32_t hresult = 0;
-    if (kind == "lost") {
-      hresult = kSurfaceLost;
-    } else if (kind == "busy") {
-      hresult = kSurfaceBusy;
-    } else {
-      continue;
-    }
-    if (faultFor(faults, *n) == 0) faults.push_back({*n, hresult});
-  }
-  return faults;
-}
-
-std::int32_t faultFor(const FaultList& faults, std::uint32_t n) {
-  for (const Fault& f : faults) {
-    if (f.n == n) return f.hresult;
-  }
-  return 0;
-}
-
 DeviceEnv readDeviceEnv(const EnvLookup& lookup) {
   DeviceEnv env;
   auto get = [&](const char* name) { return lookup(name).value_or(std::string{}); };
@@ -87,7 +45,7 @@ DeviceEnv readDeviceEnv(const EnvLookup& lookup) {
   if (auto v = parseU32(get("GRIMSAVER_UPTIME"))) env.uptime = *v;
   if (auto v = parseU32(get("GRIMSAVER_PLATFORM_ID"))) env.platformId = *v;
   env.noAudio = get("GRIMSAVER_NO_AUDIO") == "1";
-  env.faults = parseFaults(get("GRIMSAVER_FAULT"));
+  env.faults = get("GRIMSAVER_FAULT");
   return env;
 }
 

@@ -7,21 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "device/device.h"
 
 namespace device {
-
-inline constexpr std::int32_t kSurfaceLost = static_cast<std::int32_t>(0x887601C2u);
-inline constexpr std::int32_t kSurfaceBusy = static_cast<std::int32_t>(0x887601AEu);
-
-// The nth copy to the primary surface (from 1) fails with hresult.
-struct Fault {
-  std::uint32_t n = 0;
-  std::int32_t hresult = 0;
-};
-using FaultList = std::vector<Fault>;
 
 struct DeviceEnv {
   std::string device;  // GRIMSAVER_DEVICE as given, empty when unset
@@ -35,7 +24,7 @@ struct DeviceEnv {
   std::uint32_t uptime = 3600000;
   std::uint32_t platformId = 1;
   bool noAudio = false;
-  FaultList faults;
+  std::string faults;  // GRIMSAVER_FAULT as given; createDevice reads it into the plan
 };
 
 // Looks a variable up; nullopt when unset.
@@ -50,9 +39,5 @@ DeviceEnv readDeviceEnv(const EnvLookup& lookup = processEnv);
 std::optional<std::uint32_t> parseU32(std::string_view text);
 // "WxH", both from 1 to 16384.
 std::optional<Size> parseScreenSize(std::string_view text);
-// "lost@N" and "busy@N" joined by ','; a bad item is skipped, the first entry for an N wins.
-FaultList parseFaults(std::string_view text);
-// 0 when the nth copy is not to fail.
-std::int32_t faultFor(const FaultList& faults, std::uint32_t n);
 
 }  // namespace device

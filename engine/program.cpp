@@ -173,18 +173,19 @@ std::string Program::mainReportText(std::int32_t number, const std::string& desc
 }
 
 void Program::mainErrorHandler(const rt::Error& e) {
-  struct Running {
-    bool& flag;
-    explicit Running(bool& f) : flag(f) { flag = true; }
-    ~Running() { flag = false; }
-  } running(mainHandlerRunning_);
+  // Only a normal return makes the handler idle again: an error that leaves it (a restore
+  // that fails, an event handler of its pump) is not the handler's to take a second time,
+  // and Main has no caller to take it, so it goes to the run time.
+  mainHandlerRunning_ = true;
   if (e.number() == DDERR_SURFACELOST) {
     surfaces.RestoreAll();
+    mainHandlerRunning_ = false;
     return;
   }
   if (e.number() == DDERR_SURFACEBUSY) {
     api.Sleep(50);
     rt.DoEvents();
+    mainHandlerRunning_ = false;
     return;
   }
   std::int32_t number = e.number();

@@ -17,8 +17,8 @@ std::optional<device::Rect> FormDisplayPort::clientRect(std::int32_t hWnd) {
   return r;
 }
 
-std::int32_t FormDisplayPort::primaryFault(std::uint32_t n) {
-  return rt_.device().primaryFault(n);
+device::FaultPlan* FormDisplayPort::faults() {
+  return &rt_.device().faults();
 }
 
 void FormDisplayPort::present(const std::uint32_t* pixels, int w, int h, int pitch,

@@ -22,9 +22,8 @@ class DisplayPort {
   // nothing of it can be drawn on.
   virtual std::optional<device::Rect> clientRect(std::int32_t hWnd) = 0;
 
-  // 0, or the HRESULT with which the nth copy to the primary surface (counted from 1 over the
-  // whole run) must fail.
-  virtual std::int32_t primaryFault(std::uint32_t n) = 0;
+  // The run's injected kit faults, consulted by every DirectDraw call; nullptr for none.
+  virtual device::FaultPlan* faults() { return nullptr; }
 
   // Put w x h pixels (0x00RRGGBB, pitch in pixels) on the screen at dst, in screen pixels.
   // dst has the size w x h and lies inside the screen. The pixels are only valid during the call.
@@ -39,7 +38,7 @@ class FormDisplayPort : public DisplayPort {
   explicit FormDisplayPort(Runtime& rt) : rt_(rt) {}
   device::Size screenSize() override;
   std::optional<device::Rect> clientRect(std::int32_t hWnd) override;
-  std::int32_t primaryFault(std::uint32_t n) override;
+  device::FaultPlan* faults() override;
   void present(const std::uint32_t* pixels, int w, int h, int pitch,
                const device::Rect& dst) override;
 

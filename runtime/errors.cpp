@@ -64,6 +64,7 @@ constexpr std::array kErrorTable = {
     ErrorEntry{321, "Invalid file format"},
     ErrorEntry{322, "Can't create necessary temporary file"},
     ErrorEntry{325, "Invalid format in resource file"},
+    ErrorEntry{367, "Automation library out of date"},
     ErrorEntry{380, "Invalid property value"},
     ErrorEntry{381, "Invalid property array index"},
     ErrorEntry{382, "Set not supported at runtime"},

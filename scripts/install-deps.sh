@@ -8,6 +8,9 @@ packages=(
   zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev fonts-liberation2
   xvfb xdotool imagemagick libx11-dev libxfixes-dev
+  libspeexdsp-dev
+  sox
+  twm
 )
 
 missing=()

@@ -121,7 +121,35 @@ void fadeIn(Signal& s, double seconds) {
   }
 }
 
-std::vector<std::uint8_t> encodeWave16(const Signal& s) {
+Signal halveRateLooped(const Signal& s) {
+  // A Blackman-windowed sinc cutting at 80% of the new Nyquist frequency: what lies above the
+  // new rate's reach is 70 dB down before it could fold back.
+  constexpr int kHalf = 48;
+  const double cutoff = 0.8 * 0.25;  // in cycles per input sample
+  std::vector<double> taps(2 * kHalf + 1);
+  double sum = 0;
+  for (int k = -kHalf; k <= kHalf; ++k) {
+    const double x = 2 * kPi * cutoff * k;
+    const double sinc = k == 0 ? 1.0 : std::sin(x) / x;
+    const double w =
+        0.42 + 0.5 * std::cos(kPi * k / (kHalf + 1)) + 0.08 * std::cos(2 * kPi * k / (kHalf + 1));
+    taps[k + kHalf] = sinc * w;
+    sum += taps[k + kHalf];
+  }
+  const std::size_t n = s.size();
+  Signal out(n / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    double acc = 0;
+    for (int k = -kHalf; k <= kHalf; ++k) {
+      const auto j = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(2 * i + n) + k) % n;
+      acc += taps[k + kHalf] * s[j];
+    }
+    out[i] = static_cast<float>(acc / sum);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encodeWave16(const Signal& s, int rate) {
   const std::uint32_t dataSize = static_cast<std::uint32_t>(s.size() * 2);
   std::vector<std::uint8_t> out(44 + dataSize);
   std::size_t at = 0;
@@ -143,8 +171,8 @@ std::vector<std::uint8_t> encodeWave16(const Signal& s) {
   put32(16);
   put16(1);  // PCM
   put16(1);  // mono
-  put32(kRate);
-  put32(kRate * 2);
+  put32(static_cast<std::uint32_t>(rate));
+  put32(static_cast<std::uint32_t>(rate) * 2);
   put16(2);
   put16(16);
   tag("data");

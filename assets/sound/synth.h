@@ -79,7 +79,11 @@ void normalize(Signal& s, float peak);
 void fadeOut(Signal& s, double seconds);
 void fadeIn(Signal& s, double seconds);
 
-// A RIFF WAVE file of 16-bit mono PCM at kRate.
-std::vector<std::uint8_t> encodeWave16(const Signal& s);
+// A loop at kRate brought to half that rate; the filter wraps around the loop's end, so the
+// result loops as seamlessly as the input did.
+Signal halveRateLooped(const Signal& s);
+
+// A RIFF WAVE file of 16-bit mono PCM at rate.
+std::vector<std::uint8_t> encodeWave16(const Signal& s, int rate = kRate);
 
 }  // namespace assets::sound

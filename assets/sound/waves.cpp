@@ -6,6 +6,15 @@
 namespace assets::sound {
 namespace {
 
+// Levels for playing together: the peaks of the bed, the thunder and the louder of the shotgun
+// and the scream add up to less than full scale, and every effect stands well above the bed.
+constexpr float kBedPeak = 0.09f;
+constexpr float kThunderPeak = 0.40f;
+constexpr float kShotgunPeak = 0.40f;
+constexpr float kScreamPeak = 0.36f;
+constexpr float kTeleNearPeak = 0.32f;
+constexpr float kTeleFarPeak = 0.23f;
+
 double timeOf(std::size_t i) {
   return static_cast<double>(i) / kRate;
 }
@@ -51,19 +60,24 @@ void saturate(Signal& s, float drive) {
 Signal thunder() {
   const std::size_t n = samples(4.6);
   Rng rng(0x5448554E444552ull);
-  Signal crack(n), crackle(n), rumble(n), thump(n);
+  Signal crack(n), crackle(n), roll(n), grumble(n), rumble(n), thump(n);
 
   Biquad crackHp, crackLp;
   crackHp.highpass(500, 0.7);
   crackLp.lowpass(7500, 0.7);
-  Biquad rumble1, rumble2, crackleBp;
+  // The body sits between 90 Hz and 700 Hz, where small speakers still carry it; the deep
+  // rumble and the thump under it only add weight on large ones.
+  Biquad rollHp, rollLp, grumbleBp, rumble1, rumble2, crackleBp;
+  rollHp.highpass(90, 0.7);
+  rollLp.lowpass(700, 0.7);
+  grumbleBp.bandpass(320, 1.2);
   rumble1.lowpass(150, 0.9);
   rumble2.lowpass(190, 0.6);
   crackleBp.bandpass(1800, 0.8);
-  OnePole wobble(3.0);
+  OnePole wobble(3.0), flutter(9.0);
   double phase = 0;
 
-  // The rumble rolls: swells of distant echoes, each later one fainter.
+  // The thunder rolls: swells of distant echoes, each later one fainter.
   const double swellAt[] = {0.30, 0.85, 1.45, 2.20, 3.00};
   const double swellGain[] = {1.0, 0.85, 0.95, 0.6, 0.4};
   const double swellWidth[] = {0.22, 0.30, 0.35, 0.45, 0.55};
@@ -86,11 +100,14 @@ Signal thunder() {
       const double d = (t - swellAt[k]) / swellWidth[k];
       swell += swellGain[k] * std::exp(-d * d);
     }
-    const double decay = std::exp(-t / 1.7);
+    const auto rolling = static_cast<float>(swell * std::exp(-t / 1.7));
     const float wob = 0.55f + 3.0f * std::fabs(wobble.process(rng.bipolar()));
-    rumble[i] = rumble2.process(rumble1.process(white)) * static_cast<float>(swell * decay) * wob;
+    const float flut = 0.4f + 4.0f * std::fabs(flutter.process(rng.bipolar()));
+    roll[i] = rollLp.process(rollHp.process(white)) * rolling * wob;
+    grumble[i] = grumbleBp.process(white) * rolling * flut;
+    rumble[i] = rumble2.process(rumble1.process(white)) * rolling * wob;
 
-    const double freq = 32 + 38 * std::exp(-t / 0.45);
+    const double freq = 40 + 50 * std::exp(-t / 0.45);
     phase += 2 * kPi * freq / kRate;
     thump[i] = static_cast<float>(std::sin(phase)) * stroke(t, 0.01, 0.015, 0.4);
   }
@@ -100,31 +117,50 @@ Signal thunder() {
   mixInto(crackAll, normalized(crackle, 1.0f), 0.35f);
   mixInto(out, crackAll, 0.8f);
   mixInto(out, normalized(reverberate(crackAll, 0.85, 0.3), 1.0f), 0.3f);
-  mixInto(out, normalized(rumble, 1.0f), 1.0f);
-  mixInto(out, normalized(thump, 1.0f), 0.55f);
+  mixInto(out, normalized(roll, 1.0f), 0.9f);
+  mixInto(out, normalized(grumble, 1.0f), 0.45f);
+  mixInto(out, normalized(rumble, 1.0f), 0.6f);
+  mixInto(out, normalized(thump, 1.0f), 0.3f);
+  Biquad subHp1, subHp2;
+  subHp1.highpass(40, 0.7);
+  subHp2.highpass(40, 0.7);
+  for (float& v : out) v = subHp2.process(subHp1.process(v));
   saturate(out, 1.3f);
   fadeOut(out, 0.4);
-  normalize(out, 0.95f);
+  normalize(out, kThunderPeak);
   return out;
 }
 
 Signal background() {
-  // Eight seconds; every part repeats exactly after that, so the loop has no seam. Filters and
-  // the echo run three periods of their periodic input and the last one is kept, by when they
-  // have forgotten the start.
-  const double period = 8.0;
+  // A minute and four seconds, longer than anyone listens for a repeat; every part repeats
+  // exactly after that, so the loop has no seam. The filters and the echo first run over the
+  // loop's last seconds, by when they have forgotten their start, so the loop's end leads into
+  // its start. Made at kRate and kept at half of it: the bed holds nothing above 4 kHz.
+  const double period = 64.0;
   const std::size_t len = samples(period);
   Rng rng(0x4241434B47524E44ull);
   Signal noise(len);
   for (float& v : noise) v = rng.bipolar();
 
+  // Drips from three places in the cave, at irregular moments, each drop with its own pitch and
+  // strength, now and then a smaller one after it; none near the loop's start.
   struct Drip {
     double at;
     double freq;
     float gain;
   };
-  const Drip drips[] = {{0.9, 1500, 1.0f},  {2.65, 1150, 0.7f}, {3.35, 1750, 0.8f},
-                        {5.55, 1300, 1.0f}, {7.05, 1620, 0.6f}, {7.6, 1200, 0.45f}};
+  std::vector<Drip> drips;
+  Rng dripRng(0x4452495053ull);
+  const double places[] = {1250, 1520, 1830};
+  for (double t = 2.3; t < period - 2.0;) {
+    const double freq = places[dripRng.next() % 3] * (0.92 + 0.16 * dripRng.uniform());
+    const float gain = 0.35f + 0.65f * dripRng.uniform();
+    drips.push_back({t, freq, gain});
+    if (dripRng.uniform() < 0.25f) {
+      drips.push_back({t + 0.08 + 0.1 * dripRng.uniform(), freq * 1.08, gain * 0.45f});
+    }
+    t += 0.7 + 3.6 * std::pow(dripRng.uniform(), 1.6);
+  }
 
   Signal drone(len), wind(len), air(len), dripDry(len), dripWet(len);
   Biquad windBand, whistleBand, airLow1, airLow2;
@@ -133,44 +169,45 @@ Signal background() {
   Reverb cave(0.93, 0.35);
 
   const double w = 2 * kPi / period;  // one turn per loop
-  for (int pass = 0; pass < 3; ++pass) {
-    for (std::size_t i = 0; i < len; ++i) {
-      const double t = timeOf(i);
-      const float white = noise[i];
+  const std::size_t warm = samples(12.0);
+  for (std::size_t step = 0; step < warm + len; ++step) {
+    const std::size_t i = (step + len - warm) % len;
+    const double t = timeOf(i);
+    const float white = noise[i];
 
-      // Whole numbers of cycles in eight seconds: f = k / 8 Hz.
-      const double d =
-          0.50 * std::sin(2 * kPi * 55.0 * t) + 0.40 * std::sin(2 * kPi * 55.125 * t + 1.0) +
-          0.25 * std::sin(2 * kPi * 82.5 * t + 0.4) + 0.12 * std::sin(2 * kPi * 110.25 * t + 2.1) +
-          0.05 * std::sin(2 * kPi * 165.125 * t + 0.3);
+    // Whole numbers of cycles in the loop: f = k / 64 Hz.
+    const double d =
+        0.50 * std::sin(2 * kPi * 55.0 * t) + 0.40 * std::sin(2 * kPi * 55.125 * t + 1.0) +
+        0.25 * std::sin(2 * kPi * 82.5 * t + 0.4) + 0.12 * std::sin(2 * kPi * 110.25 * t + 2.1) +
+        0.05 * std::sin(2 * kPi * 165.125 * t + 0.3);
 
-      const double centre = 380 * (1 + 0.45 * std::sin(w * t) + 0.2 * std::sin(2 * w * t + 0.7));
-      windBand.bandpass(centre, 2.2);
-      const double gust = 0.55 + 0.3 * std::sin(w * t + 2.0) + 0.15 * std::sin(3 * w * t + 0.5);
-      whistleBand.bandpass(880 * (1 + 0.08 * std::sin(2 * w * t + 1.3)), 9.0);
-      const double whistle = std::max(0.0, std::sin(w * t + 4.0)) * 0.5;
-      const float windSample =
-          static_cast<float>(windBand.process(white) * gust + whistleBand.process(white) * whistle);
-      const float airSample = airLow2.process(airLow1.process(white));
+    const double centre = 380 * (1 + 0.4 * std::sin(2 * w * t) + 0.2 * std::sin(5 * w * t + 0.7));
+    windBand.bandpass(centre, 2.2);
+    const double gust = 0.55 + 0.25 * std::sin(3 * w * t + 2.0) + 0.12 * std::sin(7 * w * t + 0.5) +
+                        0.08 * std::sin(13 * w * t + 1.1);
+    whistleBand.bandpass(880 * (1 + 0.08 * std::sin(4 * w * t + 1.3)), 9.0);
+    const double whistle = std::max(0.0, std::sin(3 * w * t + 4.0)) * 0.5;
+    const float windSample =
+        static_cast<float>(windBand.process(white) * gust + whistleBand.process(white) * whistle);
+    const float airSample = airLow2.process(airLow1.process(white));
 
-      float drip = 0.0f;
-      for (const Drip& dr : drips) {
-        const double u = t - dr.at;
-        if (u < 0 || u > 0.12) continue;
-        // A falling drop: a short tone that rises as its bubble closes.
-        const double f = dr.freq * (1 + 0.9 * std::min(u / 0.04, 1.0));
-        const double env = std::min(u / 0.001, 1.0) * std::exp(-u / 0.022);
-        drip += static_cast<float>(dr.gain * env * std::sin(2 * kPi * f * u));
-      }
-      const float wet = cave.process(drip);
+    float drip = 0.0f;
+    for (const Drip& dr : drips) {
+      const double u = t - dr.at;
+      if (u < 0 || u > 0.12) continue;
+      // A falling drop: a short tone that rises as its bubble closes.
+      const double f = dr.freq * (1 + 0.9 * std::min(u / 0.04, 1.0));
+      const double env = std::min(u / 0.001, 1.0) * std::exp(-u / 0.022);
+      drip += static_cast<float>(dr.gain * env * std::sin(2 * kPi * f * u));
+    }
+    const float wet = cave.process(drip);
 
-      if (pass == 2) {
-        drone[i] = static_cast<float>(d * (0.8 + 0.2 * std::sin(w * t)));
-        wind[i] = windSample;
-        air[i] = airSample;
-        dripDry[i] = drip;
-        dripWet[i] = wet;
-      }
+    if (step >= warm) {
+      drone[i] = static_cast<float>(d * (0.8 + 0.2 * std::sin(2 * w * t)));
+      wind[i] = windSample;
+      air[i] = airSample;
+      dripDry[i] = drip;
+      dripWet[i] = wet;
     }
   }
 
@@ -180,7 +217,21 @@ Signal background() {
   mixInto(out, normalized(air, 1.0f), 0.30f);
   mixInto(out, normalized(dripDry, 1.0f), 0.22f);
   mixInto(out, normalized(dripWet, 1.0f), 0.30f);
-  normalize(out, 0.6f);
+  // A lull where the loop starts and joins, so the first play rises from near silence.
+  for (std::size_t i = 0; i < len; ++i) {
+    const double edge = std::min(timeOf(i), period - timeOf(i)) / 0.8;
+    out[i] *= static_cast<float>(1 - 0.9 * std::exp(-edge * edge));
+  }
+  out = halveRateLooped(out);
+  // Start at the quietest sample of the lull's middle.
+  const std::size_t reach = 400;
+  std::size_t quietest = 0;
+  for (std::size_t k = 0; k < 2 * reach; ++k) {
+    const std::size_t i = (k + out.size() - reach) % out.size();
+    if (std::fabs(out[i]) < std::fabs(out[quietest])) quietest = i;
+  }
+  std::rotate(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(quietest), out.end());
+  normalize(out, kBedPeak);
   return out;
 }
 
@@ -233,7 +284,7 @@ Signal scream() {
   mixInto(out, normalized(reverberate(out, 0.5, 0.5), 1.0f), 0.18f);
   saturate(out, 1.5f);
   fadeOut(out, 0.05);
-  normalize(out, 0.9f);
+  normalize(out, kScreamPeak);
   return out;
 }
 
@@ -293,7 +344,7 @@ Signal shotgun() {
   normalize(out, 1.0f);
   mixInto(out, normalized(pump, 1.0f), 0.4f);
   fadeOut(out, 0.06);
-  normalize(out, 0.95f);
+  normalize(out, kShotgunPeak);
   return out;
 }
 
@@ -349,7 +400,7 @@ Signal teleNear() {
   Signal out = dry;
   mixInto(out, normalized(reverberate(dry, 0.5, 0.4), 1.0f), 0.15f);
   fadeOut(out, 0.1);
-  normalize(out, 0.85f);
+  normalize(out, kTeleNearPeak);
   return out;
 }
 
@@ -365,16 +416,22 @@ Signal teleFar() {
   Signal out(dry.size(), 0.0f);
   mixInto(out, normalized(dry, 1.0f), 0.35f);
   mixInto(out, normalized(reverberate(delayed, 0.92, 0.55), 1.0f), 1.0f);
+  // Squeezed a little, so that the faint echo still stands out of the bed.
+  normalize(out, 1.0f);
+  saturate(out, 1.5f);
   fadeOut(out, 0.3);
-  normalize(out, 0.4f);
+  normalize(out, kTeleFarPeak);
   return out;
 }
 
 std::vector<WaveAsset> allWaves() {
   return {
-      {"thunder.wav", encodeWave16(thunder())},   {"backgrnd.wav", encodeWave16(background())},
-      {"scream.wav", encodeWave16(scream())},     {"shotgun.wav", encodeWave16(shotgun())},
-      {"telenear.wav", encodeWave16(teleNear())}, {"telefar.wav", encodeWave16(teleFar())},
+      {"thunder.wav", encodeWave16(thunder())},
+      {"backgrnd.wav", encodeWave16(background(), kBackgroundRate)},
+      {"scream.wav", encodeWave16(scream())},
+      {"shotgun.wav", encodeWave16(shotgun())},
+      {"telenear.wav", encodeWave16(teleNear())},
+      {"telefar.wav", encodeWave16(teleFar())},
   };
 }
 

@@ -10,7 +10,10 @@
 namespace assets::sound {
 
 Signal thunder();
-Signal background();  // loops without a seam
+// The background loop's rate: half of kRate.
+inline constexpr int kBackgroundRate = kRate / 2;
+
+Signal background();  // at kBackgroundRate; loops without a seam
 Signal scream();
 Signal shotgun();
 Signal teleNear();

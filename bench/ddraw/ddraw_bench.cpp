@@ -19,7 +19,6 @@ class MemoryScreen : public DisplayPort {
   std::optional<device::Rect> clientRect(std::int32_t) override {
     return device::Rect{0, 0, w_, h_};
   }
-  std::int32_t primaryFault(std::uint32_t) override { return 0; }
   void present(const std::uint32_t* pixels, int w, int h, int pitch,
                const device::Rect& dst) override {
     if (pitch == w && w == w_ && dst.x == 0) {  // whole rows: one copy

@@ -25,13 +25,6 @@ bool sameNoCase(std::string_view a, std::string_view b) {
   });
 }
 
-Event keyEvent(EventKind kind, int vk) {
-  Event e;
-  e.kind = kind;
-  e.vk = vk;
-  return e;
-}
-
 Event mouseEvent(EventKind kind, Point p) {
   Event e;
   e.kind = kind;
@@ -204,11 +197,7 @@ void HeadlessDevice::advance(std::uint64_t ms) {
 std::optional<Event> HeadlessDevice::waitEvent(std::uint32_t timeoutMs) {
   const std::uint64_t deadline = timeoutMs == kWaitForever ? kNever : elapsed_ + timeoutMs;
   for (;;) {
-    while (!pending_.empty()) {
-      const Event e = pending_.front();
-      pending_.pop_front();
-      // A window may have gone since its close was asked for.
-      if (e.kind == EventKind::Close && findWindow(e.window) == nullptr) continue;
+    if (auto e = pending_.pop([this](WindowId id) { return findWindow(id) != nullptr; })) {
       return e;
     }
     const bool scriptLeft = nextCommand_ < commands_.size();
@@ -237,25 +226,19 @@ std::optional<Event> HeadlessDevice::waitEvent(std::uint32_t timeoutMs) {
 void HeadlessDevice::expand(const ScriptCommand& c) {
   switch (c.kind) {
     case CommandKind::Key:
-      pending_.push_back(keyEvent(EventKind::KeyDown, c.vk));
-      pending_.push_back(keyEvent(EventKind::KeyUp, c.vk));
+      pending_.key(EventKind::KeyDown, c.vk);
+      pending_.key(EventKind::KeyUp, c.vk);
       break;
     case CommandKind::KeyDown:
-      pending_.push_back(keyEvent(EventKind::KeyDown, c.vk));
+      pending_.key(EventKind::KeyDown, c.vk);
       break;
     case CommandKind::KeyUp:
-      pending_.push_back(keyEvent(EventKind::KeyUp, c.vk));
+      pending_.key(EventKind::KeyUp, c.vk);
       break;
     case CommandKind::Type:
       for (char ch : c.text) {
         const auto byte = static_cast<std::uint8_t>(ch);
-        const int vk = virtualKeyForChar(byte);
-        Event typed;
-        typed.kind = EventKind::Char;
-        typed.ch = byte;
-        pending_.push_back(keyEvent(EventKind::KeyDown, vk));
-        pending_.push_back(typed);
-        pending_.push_back(keyEvent(EventKind::KeyUp, vk));
+        pending_.typed(virtualKeyForChar(byte), byte);
       }
       break;
     case CommandKind::MouseMove:
@@ -306,12 +289,7 @@ void HeadlessDevice::scriptError(const ScriptCommand& c, const char* reason) {
 
 void HeadlessDevice::fireTimeLimit() {
   timeLimitFired_ = true;
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-    Event e;
-    e.kind = EventKind::Close;
-    e.window = it->id;
-    pending_.push_back(e);
-  }
+  pending_.closeAll(windows_);
 }
 
 bool HeadlessDevice::pressMessageBoxOk() {
@@ -327,8 +305,8 @@ bool HeadlessDevice::pressMessageBoxOk() {
     pending_.push_back(mouseEvent(EventKind::MouseDown, pointer_));
     pending_.push_back(mouseEvent(EventKind::MouseUp, pointer_));
   } else {
-    pending_.push_back(keyEvent(EventKind::KeyDown, kEnter));
-    pending_.push_back(keyEvent(EventKind::KeyUp, kEnter));
+    pending_.key(EventKind::KeyDown, kEnter);
+    pending_.key(EventKind::KeyUp, kEnter);
   }
   return true;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +12,7 @@
 
 #include "device/device.h"
 #include "device/env.h"
+#include "device/event_queue.h"
 #include "device/headless/script.h"
 #include "device/headless/wave_writer.h"
 #include "device/title_registry.h"
@@ -62,7 +62,6 @@ class HeadlessDevice : public Device {
   bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
 
   std::uint32_t platformId() override { return env_.platformId; }
-  std::int32_t primaryFault(std::uint32_t n) override { return faultFor(env_.faults, n); }
 
   void shutdown() override;
 
@@ -98,7 +97,7 @@ class HeadlessDevice : public Device {
 
   std::vector<ScriptCommand> commands_;
   std::size_t nextCommand_ = 0;
-  std::deque<Event> pending_;
+  EventQueue pending_;
   Point pointer_;
   bool timeLimitFired_ = false;
   std::set<WindowId> pressedBoxes_;

@@ -62,6 +62,7 @@ std::optional<int> parseVirtualKey(std::string_view name) {
   if (sameNoCase(name, "ESC")) return 27;
   if (sameNoCase(name, "SPACE")) return 32;
   if (sameNoCase(name, "TAB")) return 9;
+  if (sameNoCase(name, "BACKSPACE")) return 8;
   if (name.size() == 1) {
     const char c = upper(name[0]);
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;

@@ -48,7 +48,8 @@ struct Script {
 
 Script parseScript(std::string_view text);
 
-// ENTER, ESC, SPACE, TAB, A-Z, 0-9 or a decimal code from 0 to 255.
+// ENTER, ESC, SPACE, TAB, BACKSPACE, A-Z, 0-9 or a decimal code from 0 to 255 (a single digit
+// names its key, so Backspace by number is "08").
 std::optional<int> parseVirtualKey(std::string_view name);
 
 // A snapshot name made into a plain file name: no folders, no hidden files.

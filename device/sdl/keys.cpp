@@ -132,19 +132,4 @@ int virtualKeyFor(SDL_Keycode sym, SDL_Scancode sc) {
   return oemKeyAt(sc);
 }
 
-int controlCharFor(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_BACKSPACE:
-      return 0x08;
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-      return 0x0D;
-    case SDLK_ESCAPE:
-      return 0x1B;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace device

@@ -1,5 +1,5 @@
 // What the SDL keyboard reports, in the terms the program was written for: Windows virtual-key
-// codes and the characters that Windows' WM_CHAR sends for keys that type no text.
+// codes.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -10,9 +10,5 @@ namespace device {
 // The virtual-key code of a key; 0 for a key Windows has no code for. Letters follow the
 // layout (as Windows' codes do), the other keys that differ between layouts their position.
 int virtualKeyFor(SDL_Keycode sym, SDL_Scancode scancode);
-
-// The character Windows sends for a key that SDL reports no text for (Backspace 8, Enter 13,
-// Esc 27); 0 for the others.
-int controlCharFor(SDL_Keycode sym);
 
 }  // namespace device

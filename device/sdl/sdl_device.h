@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "device/device.h"
 #include "device/env.h"
+#include "device/event_queue.h"
 #include "device/title_registry.h"
 #include "device/window_stack.h"
 
@@ -25,10 +25,10 @@ namespace device {
 
 class SdlDevice : public Device {
  public:
-  // nullptr when no display can be opened (SDL's stand-in drivers count only when asked for
-  // by SDL_VIDEODRIVER).
-  static std::unique_ptr<SdlDevice> open(const DeviceEnv& env,
-                                         const EnvLookup& lookup = processEnv);
+  // nullptr when no display can be opened, with the reason in why (SDL's stand-in drivers
+  // count only when asked for by SDL_VIDEODRIVER).
+  static std::unique_ptr<SdlDevice> open(const DeviceEnv& env, const EnvLookup& lookup = processEnv,
+                                         std::string* why = nullptr);
   ~SdlDevice() override;
   SdlDevice(const SdlDevice&) = delete;
   SdlDevice& operator=(const SdlDevice&) = delete;
@@ -62,7 +62,6 @@ class SdlDevice : public Device {
   bool startProgram(const std::string& program, const std::vector<std::string>& args) override;
 
   std::uint32_t platformId() override { return env_.platformId; }
-  std::int32_t primaryFault(std::uint32_t n) override { return faultFor(env_.faults, n); }
 
   void shutdown() override;
 
@@ -79,6 +78,8 @@ class SdlDevice : public Device {
   void syncMode();
   void syncDesktopWindow(Window& w);
   void closeDesktopWindow(Window& w);
+  // The keyboard to the topmost shown desktop window, the one the program takes as active.
+  void focusActive();
   // Copies what differs into the window's pixels; the changed parts, in window pixels.
   std::vector<SDL_Rect> store(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
                               int x, int y);
@@ -89,11 +90,11 @@ class SdlDevice : public Device {
   void redrawAll();
   void applyGrab();
   void translate(const SDL_Event& e);
-  void pushChars(const std::string& cp1252);
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
-  void closeAll();
   void reapChildren();
   std::uint64_t nowMs() const;
+  // For the rest of the process: no core file, no debugger that attaches.
+  static void noCoreDumps();
 
   static void audioCallback(void* self, Uint8* stream, int len);
 
@@ -112,9 +113,10 @@ class SdlDevice : public Device {
   bool fullscreenPending_ = false;
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
 
-  std::deque<Event> pending_;
+  EventQueue pending_;
   bool cursorVisible_ = true;
   bool grab_ = false;
+  std::uint64_t nextHoldMs_ = 0;
 
   SDL_AudioDeviceID audio_ = 0;
   AudioPull audioPull_;

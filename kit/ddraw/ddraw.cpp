@@ -29,6 +29,35 @@ constexpr std::int32_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 constexpr std::int32_t kBltFlagsTaken = DDBLT_WAIT | DDBLT_ASYNC | DDBLT_KEYSRC;
 
+// An injected number of the run time's own carries its standard text, as the run time's own
+// errors do; any other code is thrown as the kit's result.
+[[noreturn]] void failInjected(std::int32_t code) {
+  std::string text;
+  try {
+    text = rt::errorText(code);
+  } catch (const rt::Error&) {
+    fail(code);
+  }
+  throw rt::Error(code, text);
+}
+
+// A failure the run injects into this call, thrown as the kit throws its own. A lost surface
+// takes every surface made so far with it, as a display whose memory was taken away does.
+void failIfInjected(DisplayState* display, std::string_view call) {
+  device::FaultPlan* plan =
+      display != nullptr && display->port != nullptr ? display->port->faults() : nullptr;
+  if (plan == nullptr) return;
+  if (const std::int32_t code = plan->take(call); code != 0) {
+    if (code == DDERR_SURFACELOST) ++display->losses;
+    failInjected(code);
+  }
+}
+
+std::int32_t injectedPrimaryFault(const DisplayState& display, std::uint32_t n) {
+  device::FaultPlan* plan = display.port->faults();
+  return plan != nullptr ? plan->primaryCopy(n) : 0;
+}
+
 bool allZero(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   return a == 0 && b == 0 && c == 0 && d == 0;
 }
@@ -48,6 +77,7 @@ void drawPicture(const rt::Picture& pic, std::uint32_t* pixels, int width, int h
 // --- MhDirectDrawClipper ---
 
 void MhDirectDrawClipper::SetHWnd(std::int32_t dwFlags, std::int32_t hWnd) {
+  failIfInjected(display_.get(), "SetHWnd");
   if (dwFlags != 0) fail(DDERR_INVALIDPARAMS);
   hWnd_ = hWnd;
 }
@@ -107,6 +137,8 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
                                   {"sh", std::to_string(sourceHeight)},
                                   {"flags", std::to_string(dwFlags)}});
   }
+  // Traced first: the trace shows every copy asked for, one that fails included.
+  failIfInjected(display_.get(), "Blt");
 
   // Colour fills, raster operations and effects are not offered; the screen cannot be read
   // back, and a keyed copy to it would need what lies under it.
@@ -153,9 +185,9 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
 
   // A copy to the screen.
   const std::uint32_t n = ++display.copies;
-  if (const std::int32_t fault = display.port->primaryFault(n); fault != 0) {
+  if (const std::int32_t fault = injectedPrimaryFault(display, n); fault != 0) {
     if (fault == DDERR_SURFACELOST) ++display.losses;
-    fail(fault);
+    failInjected(fault);
   }
   const device::Size screen = display.port->screenSize();
   std::int64_t clipX0 = 0, clipY0 = 0, clipX1 = screen.w, clipY1 = screen.h;
@@ -227,6 +259,7 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
 }
 
 void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {
+  failIfInjected(display_.get(), "BltFromPicture");
   // The screen has no memory of its own here, and a lost surface gives no device context.
   if (primary_ || isLost()) return;
   drawPicture(pic, pixels_.data(), width_, height_);
@@ -235,6 +268,7 @@ void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {
 }
 
 void MhDirectDrawSurface::SetColorKey(std::int32_t dwFlags, const MhDDCOLORKEY& lpDDColorKey) {
+  failIfInjected(display_.get(), "SetColorKey");
   if ((dwFlags & (DDCKEY_SRCBLT | DDCKEY_DESTBLT | DDCKEY_SRCOVERLAY | DDCKEY_DESTOVERLAY)) == 0)
     fail(DDERR_INVALIDPARAMS);
   if ((dwFlags & DDCKEY_SRCBLT) != 0) {
@@ -244,10 +278,12 @@ void MhDirectDrawSurface::SetColorKey(std::int32_t dwFlags, const MhDDCOLORKEY& 
 }
 
 void MhDirectDrawSurface::SetClipper(std::shared_ptr<MhDirectDrawClipper> lpDDClipper) {
+  failIfInjected(display_.get(), "SetClipper");
   clipper_ = std::move(lpDDClipper);
 }
 
 void MhDirectDrawSurface::Restore() {
+  failIfInjected(display_.get(), "Restore");
   if (isLost()) {
     validSince_ = display_->losses;
     std::fill(pixels_.begin(), pixels_.end(), 0);
@@ -262,6 +298,7 @@ void MhDirectDrawSurface::Restore() {
 MhDirectDraw::MhDirectDraw(std::shared_ptr<DisplayState> display) : display_(std::move(display)) {}
 
 void MhDirectDraw::SetCooperativeLevel(std::int32_t hWnd, std::int32_t dwFlags) {
+  failIfInjected(display_.get(), "SetCooperativeLevel");
   const bool normal = (dwFlags & DDSCL_NORMAL) != 0;
   const bool exclusive = (dwFlags & DDSCL_EXCLUSIVE) != 0;
   if (normal == exclusive) fail(DDERR_INVALIDPARAMS);
@@ -286,6 +323,7 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::makeOffscreen(std::string nam
 
 std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurface(
     const MhDDSURFACEDESC& lpDDSurfaceDesc) {
+  failIfInjected(display_.get(), "CreateSurface");
   if (!cooperative_) fail(DDERR_NOCOOPERATIVELEVELSET);
   const std::int32_t flags = lpDDSurfaceDesc.dwFlags;
   const std::int32_t caps = (flags & DDSD_CAPS) != 0 ? lpDDSurfaceDesc.ddsCaps.dwCaps : 0;
@@ -308,6 +346,7 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurface(
 
 std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(
     const rt::Picture& pic) {
+  failIfInjected(display_.get(), "CreateSurfaceFromPicture");
   if (!cooperative_) fail(DDERR_NOCOOPERATIVELEVELSET);
   if (pic.pixels.size() != static_cast<std::size_t>(std::max(pic.width, 0)) *
                                static_cast<std::size_t>(std::max(pic.height, 0)))
@@ -319,11 +358,15 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(
 }
 
 std::shared_ptr<MhDirectDrawClipper> MhDirectDraw::CreateClipper(std::int32_t dwFlags) {
+  failIfInjected(display_.get(), "CreateClipper");
   if (dwFlags != 0) fail(DDERR_INVALIDPARAMS);
-  return std::make_shared<MhDirectDrawClipper>();
+  auto clipper = std::make_shared<MhDirectDrawClipper>();
+  clipper->display_ = display_;
+  return clipper;
 }
 
 MhDDSURFACEDESC MhDirectDraw::GetDisplayMode() {
+  failIfInjected(display_.get(), "GetDisplayMode");
   const device::Size screen = display_->port->screenSize();
   MhDDSURFACEDESC desc;
   desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
@@ -346,6 +389,7 @@ MhDirectDrawGlobal::MhDirectDrawGlobal(rt::Runtime& rt) : MhDirectDrawGlobal(nul
 }
 
 std::shared_ptr<MhDirectDraw> MhDirectDrawGlobal::DirectDrawCreate(const std::string& lpGUID) {
+  failIfInjected(display_.get(), "DirectDrawCreate");
   if (!lpGUID.empty()) fail(DDERR_INVALIDDIRECTDRAWGUID);
   if (display_->port == nullptr) fail(DDERR_NODIRECTDRAWHW);
   return std::make_shared<MhDirectDraw>(display_);

@@ -48,6 +48,8 @@ class MhDirectDrawClipper {
   std::int32_t hWnd() const { return hWnd_; }
 
  private:
+  friend class MhDirectDraw;
+  std::shared_ptr<DisplayState> display_;  // of the DirectDraw object that made it
   std::int32_t hWnd_ = 0;
 };
 

@@ -46,7 +46,8 @@ class MhDirectSound {
   // dwLevel: DSSCL_NORMAL to DSSCL_WRITEPRIMARY, else DSERR_INVALIDPARAM.
   void SetCooperativeLevel(std::int32_t hwnd, std::int32_t dwLevel);
 
-  // A static buffer holding the wave file's samples, not playing, at full volume and centre.
+  // A static buffer holding the wave file's samples in the file's own format, not playing, at
+  // full volume and centre.
   // E_INVALIDARG for a file that cannot be read (a folder, a FIFO or a device included) or
   // breaks the wave rules, DSERR_BADFORMAT for a format other than 8- or 16-bit PCM in one or
   // two channels, E_OUTOFMEMORY when the file or its samples cannot be held.
@@ -86,7 +87,7 @@ class MhDirectSoundBuffer {
  private:
   friend class MhDirectSound;
   MhDirectSoundBuffer(std::shared_ptr<Mixer> mixer, std::string fileName, const WaveFile& wave,
-                      std::shared_ptr<const std::vector<std::int16_t>> samples);
+                      std::unique_ptr<RateConverter> stream);
 
   std::shared_ptr<Mixer> mixer_;
   std::string fileName_;

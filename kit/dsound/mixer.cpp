@@ -132,21 +132,28 @@ bool Mixer::status(Voice& voice, bool* looping) {
 
 void Mixer::pull(std::int16_t* out, std::size_t frames) {
   scratch_.assign(frames * 2, 0.0f);
-  for (const Voice* voice : voices_) {
+  for (Voice* voice : voices_) {
     if (!voice->playing || voice->frames == 0) continue;
-    const std::int16_t* samples = voice->samples->data();
     std::size_t i = voice->outStart > outFrames_ ? static_cast<std::size_t>(std::min<std::uint64_t>(
                                                        voice->outStart - outFrames_, frames))
                                                  : 0;
     std::uint64_t pos = voice->anchorPos + (outFrames_ + i - voice->outStart);
     if (voice->looping) pos %= voice->frames;
-    for (; i < frames; ++i, ++pos) {
-      if (pos >= voice->frames) {
-        if (!voice->looping) break;
-        pos = 0;
-      }
-      scratch_[i * 2] += samples[pos * 2] * voice->gainLeft;
-      scratch_[i * 2 + 1] += samples[pos * 2 + 1] * voice->gainRight;
+    std::size_t count = frames - i;
+    if (!voice->looping) {
+      count = static_cast<std::size_t>(
+          std::min<std::uint64_t>(count, pos < voice->frames ? voice->frames - pos : 0));
+    }
+    if (count == 0) continue;
+    const auto channels = static_cast<std::size_t>(voice->stream->channels());
+    voiceOut_.resize(count * channels);
+    voice->stream->render(pos, voice->looping, count, voiceOut_.data());
+    // Mono sounds on both sides.
+    const float* v = voiceOut_.data();
+    float* mix = scratch_.data() + i * 2;
+    for (std::size_t k = 0; k < count; ++k, v += channels, mix += 2) {
+      mix[0] += v[0] * voice->gainLeft;
+      mix[1] += v[channels - 1] * voice->gainRight;
     }
   }
   for (std::size_t k = 0; k < frames * 2; ++k) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "kit/dsound/resampler.h"
 
 namespace kit::dsound {
 
@@ -17,8 +18,8 @@ class Mixer;
 // One buffer's samples and play state. Fields marked (lock) are read by the audio pull and
 // change only under the device's audio lock.
 struct Voice {
-  std::shared_ptr<const std::vector<std::int16_t>> samples;  // stereo at the device rate
-  std::uint64_t frames = 0;
+  std::unique_ptr<RateConverter> stream;  // (lock) the samples, at the output's rate
+  std::uint64_t frames = 0;               // the sound's length in output frames
 
   bool playing = false;         // (lock)
   bool looping = false;         // (lock)
@@ -80,6 +81,7 @@ class Mixer {
   std::vector<Voice*> voices_;   // (lock)
   std::uint64_t outFrames_ = 0;  // (lock) frames the output has rendered
   std::vector<float> scratch_;   // used by the pull only
+  std::vector<float> voiceOut_;  // used by the pull only: one voice's frames
 };
 
 }  // namespace kit::dsound

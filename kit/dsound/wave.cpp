@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace kit::dsound {
 namespace {
@@ -24,9 +23,6 @@ bool isId(const std::uint8_t* p, const char (&id)[5]) {
 constexpr std::uint32_t kFormatExSize = 18;
 // The shortest "fmt " chunk: WAVEFORMAT, without the bits per sample.
 constexpr std::uint32_t kFormatMinSize = 14;
-
-// Converted buffers beyond this are more than the kit will hold in memory.
-constexpr std::uint64_t kMaxDeviceSamples = std::uint64_t{1} << 28;
 
 WaveFormat readFormat(const std::uint8_t* p, std::uint32_t size) {
   std::uint8_t record[kFormatExSize] = {};
@@ -123,44 +119,6 @@ std::uint64_t bytesToDeviceFrame(const WaveFile& wave, std::uint64_t bytes, int 
 std::uint64_t deviceFrames(const WaveFile& wave, int deviceRate) {
   const std::uint64_t frames = bytesToDeviceFrame(wave, wave.dataSize, deviceRate);
   return sourceFrames(wave) == 0 ? 0 : std::max<std::uint64_t>(frames, 1);
-}
-
-std::vector<std::int16_t> convertToDevice(std::span<const std::uint8_t> file, const WaveFile& wave,
-                                          int deviceRate) {
-  const WaveFormat& f = wave.format;
-  const std::size_t frames = sourceFrames(wave);
-  const std::uint64_t outFrames = deviceFrames(wave, deviceRate);
-  if (outFrames * 2 > kMaxDeviceSamples || wave.dataOffset > file.size() ||
-      file.size() - wave.dataOffset < frames * f.nBlockAlign) {
-    throw std::bad_alloc();
-  }
-  const std::uint8_t* data = file.data() + wave.dataOffset;
-  const bool stereo = f.nChannels == 2;
-  const bool wide = f.wBitsPerSample == 16;
-  auto sample = [&](std::size_t frame, int channel) -> std::int32_t {
-    const std::uint8_t* p = data + frame * f.nBlockAlign + (stereo ? channel : 0) * (wide ? 2 : 1);
-    if (wide) return static_cast<std::int16_t>(u16(p));
-    return (static_cast<std::int32_t>(*p) - 128) * 256;
-  };
-
-  std::vector<std::int16_t> out(static_cast<std::size_t>(outFrames) * 2);
-  const std::uint64_t srcRate = f.nSamplesPerSec;
-  const std::uint64_t dstRate = static_cast<std::uint64_t>(deviceRate);
-  for (std::uint64_t j = 0; j < outFrames; ++j) {
-    // Source position j * srcRate / dstRate, split into a frame and a fraction of dstRate.
-    const std::uint64_t num = j * srcRate;
-    const std::size_t i = static_cast<std::size_t>(num / dstRate);
-    const std::int64_t frac = static_cast<std::int64_t>(num % dstRate);
-    const std::size_t a = std::min(i, frames - 1);
-    const std::size_t b = std::min(i + 1, frames - 1);
-    for (int c = 0; c < 2; ++c) {
-      const std::int64_t sa = sample(a, c);
-      const std::int64_t sb = sample(b, c);
-      const std::int64_t v = sa + (sb - sa) * frac / static_cast<std::int64_t>(dstRate);
-      out[static_cast<std::size_t>(j) * 2 + c] = static_cast<std::int16_t>(v);
-    }
-  }
-  return out;
 }
 
 }  // namespace kit::dsound

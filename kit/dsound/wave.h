@@ -48,16 +48,10 @@ HRESULT validateWave(std::span<const std::uint8_t> file, WaveFile* out = nullptr
 // Whole sample frames the data holds.
 std::size_t sourceFrames(const WaveFile& wave);
 
-// Frames of the buffer once converted to deviceRate (at least 1 for a valid wave).
+// The buffer's length in frames at deviceRate (at least 1 for a valid wave).
 std::uint64_t deviceFrames(const WaveFile& wave, int deviceRate);
 
 // A buffer position in the file's own bytes, as a frame at deviceRate.
 std::uint64_t bytesToDeviceFrame(const WaveFile& wave, std::uint64_t bytes, int deviceRate);
-
-// The samples as interleaved signed 16-bit stereo at deviceRate, resampled by linear
-// interpolation. The wave must have passed validateWave. Throws std::bad_alloc when the result
-// cannot be held.
-std::vector<std::int16_t> convertToDevice(std::span<const std::uint8_t> file, const WaveFile& wave,
-                                          int deviceRate);
 
 }  // namespace kit::dsound

@@ -3,7 +3,8 @@
 # is stopped by process id when it ends.
 #
 # Expected in the environment: GRIM_BIN, GRIM_SETPATH, GRIM_SHARE, GRIM_PROBE (may be empty),
-# GRIM_ARTEFACTS (folder for pictures a person may want to look at).
+# GRIM_ARTEFACTS (folder for pictures a person may want to look at); GRIM_WM, when set, names
+# the window manager to run on the display.
 
 set -uo pipefail
 
@@ -28,31 +29,41 @@ need_tools() {
   done
 }
 
+# end_run: stops what the run started, newest first, by process id, and removes its folder.
 _pids=()
-_cleanup() {
-  local p
+end_run() {
+  local p i
   for ((i = ${#_pids[@]} - 1; i >= 0; i--)); do
     p=${_pids[i]}
     kill "$p" 2>/dev/null && sleep 0.2
     kill -9 "$p" 2>/dev/null
   done
   wait 2>/dev/null
+  _pids=()
   if [ -n "${WORK:-}" ] && [ -z "${GRIM_KEEP:-}" ]; then rm -rf "$WORK"; fi
+  WORK=
 }
-trap _cleanup EXIT
+trap end_run EXIT
 
-# setup_run [WxH]: a fresh folder, a display of that size, "Path" pointing at the built files.
-setup_run() {
-  need_tools
+# setup_folders: a fresh folder with its own settings, title registry and home, and "Path"
+# pointing at the built files.
+setup_folders() {
   [ -x "$GRIM_BIN" ] || fail "no program at $GRIM_BIN"
-  local size=${1:-${W}x${H}}
-  W=${size%x*}
-  H=${size#*x}
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/grimsaver-e2e-XXXXXX")
   mkdir -p "$WORK/config" "$WORK/runtime" "$WORK/home" "$WORK/shots"
   chmod 700 "$WORK/runtime"
   export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/runtime HOME=$WORK/home
   unset WAYLAND_DISPLAY GRIMSAVER_DEVICE GRIMSAVER_SCRIPT GRIMSAVER_TIME_LIMIT GRIMSAVER_UPTIME
+  "$GRIM_SETPATH" "$GRIM_SHARE" || fail "cannot write the Path setting"
+}
+
+# setup_run [WxH]: setup_folders and a display of that size.
+setup_run() {
+  need_tools
+  local size=${1:-${W}x${H}}
+  W=${size%x*}
+  H=${size#*x}
+  setup_folders
   # Xvfb picks a free display itself and writes its number when it is ready.
   Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp -noreset \
     3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
@@ -64,7 +75,23 @@ setup_run() {
   done
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=:$(head -n1 "$WORK/display")
-  "$GRIM_SETPATH" "$GRIM_SHARE" || fail "cannot write the Path setting"
+  [ -z "${GRIM_WM:-}" ] || start_wm "$GRIM_WM"
+}
+
+# start_wm NAME: a window manager on the display, up before the program starts.
+start_wm() {
+  command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed"
+  [ -n "${GRIM_PROBE:-}" ] || skip "the X11 probe was not built"
+  local config=()
+  [ -f "$(dirname "${BASH_SOURCE[0]}")/$1rc" ] && config=(-f "$(dirname "${BASH_SOURCE[0]}")/$1rc")
+  LC_ALL=C "$1" "${config[@]}" >"$WORK/$1.log" 2>&1 </dev/null &
+  _pids+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    [ "$("$GRIM_PROBE" wm)" = yes ] && return 0
+    sleep 0.05
+  done
+  fail "$1 did not take the display: $(cat "$WORK/$1.log")"
 }
 
 settings_file() {
@@ -91,7 +118,9 @@ start_program() {
   # The settings as seeded, for the headless runs to start from (a run may change them).
   [ -d "$WORK/config-seed" ] || cp -a "$XDG_CONFIG_HOME" "$WORK/config-seed"
   TRACE=$WORK/trace-$RANDOM.txt
-  GRIMSAVER_DEVICE=sdl GRIMSAVER_TRACE=$TRACE "$GRIM_BIN" "$@" \
+  # A shell starts background commands with Ctrl-C ignored; the program gets it as from a
+  # terminal.
+  GRIMSAVER_DEVICE=sdl GRIMSAVER_TRACE=$TRACE env --default-signal=INT "$GRIM_BIN" "$@" \
     >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" </dev/null &
   PROG=$!
   _pids+=($PROG)
@@ -120,19 +149,23 @@ expect_exit() {
   [ "$CODE" -eq "$2" ] || fail "exit code $CODE, expected $2; stderr: $(cat "$WORK/stderr.txt")"
 }
 
-# wait_trace SECONDS PATTERN: waits for a trace line matching the extended regex.
+# wait_trace SECONDS PATTERN [N]: waits for N (1) trace lines matching the extended regex.
 wait_trace() {
-  local limit=$1 pattern=$2 i
+  local limit=$1 pattern=$2 n=${3:-1} i
   for ((i = 0; i < limit * 20; i++)); do
-    grep -Eq "$pattern" "$TRACE" 2>/dev/null && return 0
+    [ "$(trace_count "$pattern")" -ge "$n" ] && return 0
     running || break
     sleep 0.05
   done
-  grep -Eq "$pattern" "$TRACE" 2>/dev/null && return 0
-  fail "no trace line /$pattern/ in $limit s; trace: $(grep -v ' present ' "$TRACE" 2>/dev/null)"
+  [ "$(trace_count "$pattern")" -ge "$n" ] && return 0
+  fail "not $n trace lines /$pattern/ in $limit s; trace: $(grep -v ' present ' "$TRACE" 2>/dev/null)"
 }
 
-trace_count() { grep -Ec "$1" "$TRACE" 2>/dev/null || true; }
+trace_count() {
+  local n
+  n=$(grep -Ec "$1" "$TRACE" 2>/dev/null)
+  echo "${n:-0}"
+}
 
 # The saver's frames are on the screen.
 wait_frames() {
@@ -142,7 +175,7 @@ wait_frames() {
 
 screenshot() {
   import -window root "$WORK/shots/$1.png" || fail "cannot take a screenshot"
-  cp "$WORK/shots/$1.png" "$GRIM_ARTEFACTS/e2e-$1.png" 2>/dev/null || true
+  cp "$WORK/shots/$1.png" "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$1.png" 2>/dev/null || true
 }
 
 # headless SCRIPT ARGS...: the same program on the headless device at the same screen size;
@@ -164,12 +197,13 @@ headless() {
     GRIMSAVER_TRACE=$WORK/headless-trace.txt "$GRIM_BIN" "$@" >/dev/null 2>&1 </dev/null
 }
 
-# differing A B [GEOMETRY]: how many pixels differ, within the crop when given.
+# differing A B [GEOMETRY [GEOMETRY_B]]: how many pixels differ, within the crop when given
+# (B cropped at GEOMETRY_B when that is given).
 differing() {
-  local a=$1 b=$2 geo=${3:-}
+  local a=$1 b=$2 geo=${3:-} geo_b=${4:-${3:-}}
   if [ -n "$geo" ]; then
     convert "$a" -crop "$geo" +repage "$WORK/crop-a.png" || fail "cannot crop $a"
-    convert "$b" -crop "$geo" +repage "$WORK/crop-b.png" || fail "cannot crop $b"
+    convert "$b" -crop "$geo_b" +repage "$WORK/crop-b.png" || fail "cannot crop $b"
     a=$WORK/crop-a.png
     b=$WORK/crop-b.png
   fi
@@ -184,10 +218,31 @@ same_picture() {
   local n
   n=$(differing "$1" "$2" "$3")
   if [ "$n" -ne 0 ]; then
-    convert "$1" "$2" -compose difference -composite "$GRIM_ARTEFACTS/e2e-$4-diff.png" \
+    convert "$1" "$2" -compose difference -composite \
+      "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$4-diff.png" \
       2>/dev/null || true
     fail "$4: $n pixels of $3 differ from the headless picture"
   fi
+}
+
+# same_window SHOT GEOMETRY HEADLESS HEADLESS_GEOMETRY WHAT: a window on the display shows
+# what the headless device drew. Without a window manager it stands where the program put it;
+# a window manager may place it elsewhere.
+same_window() {
+  [ "${2%%+*}" = "${4%%+*}" ] || fail "$5: the window is $2 on the display, $4 headless"
+  [ -n "${GRIM_WM:-}" ] || [ "$2" = "$4" ] || fail "$5: the window is at $2, not at $4"
+  local n
+  n=$(differing "$1" "$3" "$2" "$4")
+  if [ "$n" -ne 0 ]; then
+    cp "$WORK/crop-a.png" "$GRIM_ARTEFACTS/e2e-${GRIM_WM:+$GRIM_WM-}$5-window.png" 2>/dev/null
+    fail "$5: $n pixels of the window differ from the headless picture"
+  fi
+}
+
+# desktop_box SHOT: where a picture of the headless desktop differs from the bare desktop.
+desktop_box() {
+  convert -size "${W}x${H}" xc:'#008080' "$WORK/desktop.png" || fail "cannot draw a desktop"
+  difference_box "$WORK/desktop.png" "$1"
 }
 
 # The rectangle (WxH+X+Y) where two pictures differ.
@@ -195,16 +250,26 @@ difference_box() {
   convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info:
 }
 
-# window_geometry TITLE: WxH+X+Y of the top-level window with that title.
+# window_geometry TITLE|ID: WxH+X+Y of the top-level window with that title (or id) on the
+# screen, without a window manager's frame.
 window_geometry() {
   local id i
   for ((i = 0; i < 50; i++)); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+    if [[ "$1" =~ ^[0-9]+$ ]]; then
+      id=$1
+    else
+      id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+    fi
     [ -n "$id" ] && break
     sleep 0.1
   done
   [ -n "$id" ] || fail "no window \"$1\" on the display"
-  local x y w h
+  if [ -n "${GRIM_PROBE:-}" ]; then
+    # xdotool counts a window manager's frame twice.
+    "$GRIM_PROBE" geometry "$id" || fail "no geometry for window $id"
+    return
+  fi
+  local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
 }

@@ -119,7 +119,9 @@ test_saver_password_right() {
   start_protected 'Grim-42'
   headless_prompt 'wrong'
   open_prompt
-  xdotool type --delay 60 'Grim-42'
+  # Backspace erases the character typed last, as on the headless device.
+  xdotool type --delay 60 'Grim-42x'
+  xdotool key BackSpace
   sleep 0.3
   screenshot typed-right
   xdotool key Return
@@ -157,6 +159,99 @@ test_saver_password_wrong() {
   expect_exit 5 0
 }
 
+SAVER_TITLE='Unofficial Grimvault Screen Saver Main Form'
+
+# probe COMMAND ARGS...: the X11 probe, or a skip where it was not built.
+probe() {
+  [ -n "${GRIM_PROBE:-}" ] || skip "the X11 probe was not built"
+  "$GRIM_PROBE" "$@"
+}
+
+# the_saver_holds WHAT: the protected saver has both grabs and its window on top.
+the_saver_holds() {
+  local grabs top
+  grabs=$(probe grabs)
+  [ "$grabs" = "keyboard held pointer held" ] || fail "$1: the grabs are not held: $grabs"
+  top=$(probe top "$SAVER_TITLE")
+  [ "$top" = yes ] || fail "$1: $top is above the saver"
+  running || fail "$1: the saver ended"
+}
+
+# While a protected saver runs, other clients cannot take the keyboard, the pointer or the top
+# of the screen from it, nor close it; its password is still what ends it. The process makes no
+# core dump.
+test_saver_protected_holds() {
+  start_protected 'Grim-42'
+  grep -q 'spi action=97 param=1' "$TRACE" || fail "the running state was not set"
+  grep -Eq '^Max core file size +0 +0 ' "/proc/$PROG/limits" ||
+    fail "the saver may dump core: $(grep core "/proc/$PROG/limits")"
+  # A process that may not be dumped has its /proc entries owned by root.
+  [ "$(id -u)" -eq 0 ] || [ "$(stat -c %u "/proc/$PROG")" -eq 0 ] ||
+    fail "the saver may be dumped or traced"
+  the_saver_holds "at the start"
+
+  # A client that gives itself the focus and tries for the grabs for a second.
+  probe steal 3 >"$WORK/steal.txt" 2>&1 &
+  _pids+=($!)
+  sleep 1.5
+  [ "$(cat "$WORK/steal.txt")" = "keyboard refused pointer refused" ] ||
+    fail "another client got: $(cat "$WORK/steal.txt")"
+  the_saver_holds "after another client took the focus"
+
+  # A window mapped above everything.
+  probe map 3 >/dev/null 2>&1 &
+  _pids+=($!)
+  sleep 0.5
+  the_saver_holds "after another window was mapped"
+  screenshot protected-held
+  local magenta
+  magenta=$(convert "$WORK/shots/protected-held.png" -crop 200x120+40+40 +repage \
+    -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' -format '%[fx:int(mean*100)]' info:)
+  [ "$magenta" -eq 0 ] || fail "another window shows above the saver ($magenta% of its area)"
+
+  # A window manager's close request, as another client sends it.
+  probe close "$SAVER_TITLE" >/dev/null || fail "no saver window to send the close request to"
+  sleep 1
+  the_saver_holds "after a close request"
+  ! grep -q 'form.unload name=frmScrnSavr' "$TRACE" || fail "the close request was passed on"
+
+  # The keyboard still reaches the saver, and the password ends it.
+  xdotool key a
+  wait_trace 5 'form.show name=frmEnterPass'
+  sleep 0.3
+  xdotool type --delay 60 'Grim-42'
+  xdotool key Return
+  expect_exit 5 0
+  grep -q 'spi action=97 param=0' "$TRACE" || fail "the running state was not cleared"
+}
+
+# The platform still closes a protected saver from outside: a signal, the time limit; and a
+# window manager's close request reaches a saver that is not protected.
+test_saver_closed_from_outside() {
+  local way
+  for way in TERM INT limit close-unprotected; do
+    setup_run
+    if [ "$way" != close-unprotected ]; then
+      setting PWProtected 1
+      setting Password "$(passnum 'Grim-42')"
+    fi
+    [ "$way" = limit ] && export GRIMSAVER_TIME_LIMIT=4000
+    start_program /s
+    unset GRIMSAVER_TIME_LIMIT
+    wait_frames
+    case $way in
+      TERM | INT) kill -s "$way" "$PROG" ;;
+      close-unprotected) probe close "$SAVER_TITLE" >/dev/null || fail "no saver window" ;;
+    esac
+    expect_exit 8 0
+    grep -q 'form.unload name=frmScrnSavr' "$TRACE" || fail "$way: the saver window was not closed"
+    [ "$way" = close-unprotected ] || grep -q 'spi action=97 param=0' "$TRACE" ||
+      fail "$way: the running state was not cleared"
+    note "$way: closed"
+    end_run
+  done
+}
+
 # A second saver finds the first one's window and ends at once.
 test_saver_second_instance() {
   setup_run
@@ -176,28 +271,31 @@ test_saver_second_instance() {
   expect_exit 5 0
 }
 
+# start_settings: the settings run with its window up; the window at SETUP_GEO, its corner
+# at (SX, SY).
+start_settings() {
+  start_program /c
+  wait_trace 5 'form.show name=frmSetup'
+  SETUP_GEO=$(window_geometry 'Screen Saver Settings')
+  note "settings window at $SETUP_GEO"
+  SX=${SETUP_GEO#*+}
+  SX=${SX%+*}
+  SY=${SETUP_GEO##*+}
+}
+
 # The settings run: a real desktop window at its place, the same picture as headless; its OK
 # writes what was changed to the store.
 test_settings_ok() {
   setup_run
-  start_program /c
-  wait_trace 5 'form.show name=frmSetup'
-  local geo
-  geo=$(window_geometry 'Screen Saver Settings')
-  note "settings window at $geo"
+  start_settings
   sleep 0.3
   screenshot settings
   headless 'at 500\nsnapshot settings\n' /c
-  same_picture "$WORK/shots/settings.png" "$WORK/headless/settings.png" "$geo" settings
-  local w=${geo%%x*} rest=${geo#*x}
-  local x=${rest#*+}
-  x=${x%+*}
-  [ $((x - (W - w) / 2)) -ge -1 ] && [ $((x - (W - w) / 2)) -le 1 ] ||
-    fail "the settings window is not centred: $geo"
-  local y=${geo##*+}
-  click $((x + SETUP_ENABLE_SOUND[0])) $((y + SETUP_ENABLE_SOUND[1]))
+  same_window "$WORK/shots/settings.png" "$SETUP_GEO" "$WORK/headless/settings.png" \
+    "$(desktop_box "$WORK/headless/settings.png")" settings
+  click $((SX + SETUP_ENABLE_SOUND[0])) $((SY + SETUP_ENABLE_SOUND[1]))
   sleep 0.3
-  click $((x + SETUP_OK[0])) $((y + SETUP_OK[1]))
+  click $((SX + SETUP_OK[0])) $((SY + SETUP_OK[1]))
   expect_exit 5 0
   grep -q '^SoundEnabled=1' "$(settings_file)" || fail "OK did not save: $(cat "$(settings_file)")"
 }
@@ -211,21 +309,17 @@ dialog_window() {
     sleep 0.1
   done
   [ "$id" != "$before" ] || fail "no dialog window took the focus"
-  eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+  window_geometry "$id"
 }
 
 test_settings_dialogs() {
   setup_run
-  headless 'at 500\nclick frmSetup.cmdAbout\nat 1000\nsnapshot about\nkey ENTER\nat 1500\nclick frmSetup.cmdOrder\nat 2000\nsnapshot order\nkey ENTER\nat 2500\nclick frmSetup.chkPassword\nclick frmSetup.cmdPassword\nat 3000\nsnapshot password\nkey ESC\nat 3500\nclick frmSetup.cmdCancel\n' /c
-  start_program /c
-  wait_trace 5 'form.show name=frmSetup'
-  local geo main x y
-  geo=$(window_geometry 'Screen Saver Settings')
+  # Each dialog headless, and the settings window as it is below it (the button that opened
+  # it has the focus), to find where the headless device drew the dialog.
+  headless 'at 500\nclick frmSetup.cmdAbout\nat 1000\nsnapshot about\nkey ENTER\nwait 100\nsnapshot about-below\nat 1500\nclick frmSetup.cmdOrder\nat 2000\nsnapshot order\nkey ENTER\nwait 100\nsnapshot order-below\nat 2500\nclick frmSetup.chkPassword\nclick frmSetup.cmdPassword\nat 3000\nsnapshot password\nkey ESC\nwait 100\nsnapshot password-below\nat 3500\nclick frmSetup.cmdCancel\n' /c
+  start_settings
+  local main
   main=$(xdotool search --name '^Screen Saver Settings$' | head -n1)
-  x=${geo#*+}
-  x=${x%+*}
-  y=${geo##*+}
   local -a steps=(
     "about ${SETUP_ABOUT[*]} Return"
     "order ${SETUP_ORDER[*]} Return"
@@ -235,22 +329,88 @@ test_settings_dialogs() {
   for step in "${steps[@]}"; do
     read -r name dx dy key <<<"$step"
     if [ "$name" = password ]; then
-      click $((x + SETUP_PASSWORD_CHECK[0])) $((y + SETUP_PASSWORD_CHECK[1]))
+      click $((SX + SETUP_PASSWORD_CHECK[0])) $((SY + SETUP_PASSWORD_CHECK[1]))
       sleep 0.3
     fi
-    click $((x + dx)) $((y + dy))
+    click $((SX + dx)) $((SY + dy))
     wait_trace 5 "form.show name=frm[A-Za-z]+ modal=1\$"
     box=$(dialog_window "$main")
     note "$name window at $box"
     sleep 0.4
     screenshot "$name"
-    same_picture "$WORK/shots/$name.png" "$WORK/headless/$name.png" "$box" "$name"
+    same_window "$WORK/shots/$name.png" "$box" "$WORK/headless/$name.png" \
+      "$(difference_box "$WORK/headless/$name-below.png" "$WORK/headless/$name.png")" "$name"
     xdotool key "$key"
     sleep 0.5
     running || fail "closing the $name window ended the program"
   done
-  click $((x + SETUP_CANCEL[0])) $((y + SETUP_CANCEL[1]))
+  click $((SX + SETUP_CANCEL[0])) $((SY + SETUP_CANCEL[1]))
   expect_exit 5 0
+}
+
+# The settings run by keyboard alone: Esc opens the about window, Enter closes it, and the
+# settings window has the keyboard again each time. The same keys do the same as on the
+# headless device (Enter then presses the button with the focus, the first in the tab order).
+# The pointer rests on the desktop, outside every window, so nothing but the program gives
+# the keyboard to its windows.
+test_settings_keys_after_dialogs() {
+  setup_run
+  headless 'at 500\nkey ESC\nat 1000\nkey ENTER\nat 1500\nkey ESC\nat 2000\nkey ENTER\nat 2500\nkey ENTER\nat 3000\nkey ENTER\nat 3500\nclick frmSetup.cmdCancel\n' /c
+  xdotool mousemove 3 3
+  start_settings
+  sleep 0.3
+  local n=0 key
+  for key in Escape Return Escape Return Return Return; do
+    n=$((n + 1))
+    xdotool key "$key"
+    # Each key opens or closes a window.
+    wait_trace 5 'form\.(show|unload) name=frm(AboutBox|Order)' "$n"
+    sleep 0.4
+    [ "$n" -eq 1 ] && screenshot about-by-key
+    running || fail "the program ended after key $n"
+  done
+  click $((SX + SETUP_CANCEL[0])) $((SY + SETUP_CANCEL[1]))
+  expect_exit 5 0
+  local real ours
+  real=$(grep -Eo 'form\.(load|show|unload) name=[A-Za-z]+' "$TRACE")
+  ours=$(grep -Eo 'form\.(load|show|unload) name=[A-Za-z]+' "$WORK/headless-trace.txt")
+  [ "$real" = "$ours" ] || fail "the keys did otherwise than headless: $real; headless: $ours"
+  [ "$(trace_count 'form.show name=frmAboutBox')" -eq 2 ] || fail "the about window did not open twice"
+}
+
+# A wrong old password: the message box takes the keyboard, and once it is closed the
+# change-password window has it again, so the right one can be typed.
+test_settings_wrong_old_password() {
+  setup_run
+  setting PWProtected 1
+  setting Password "$(passnum 'Grim-42')"
+  start_settings
+  click $((SX + SETUP_SET_PASSWORD[0])) $((SY + SETUP_SET_PASSWORD[1]))
+  wait_trace 5 'form.show name=frmPassword'
+  sleep 0.4
+  xdotool type --delay 60 'wrong'
+  xdotool key Return
+  wait_trace 5 'msgbox title="Change Password".*The Old Password is not correct'
+  sleep 0.4
+  screenshot wrong-old
+  xdotool key Return
+  wait_trace 5 'msgbox.close'
+  sleep 0.4
+  # The wrong entry is selected in the old box, so typing replaces it.
+  xdotool type --delay 60 'Grim-42'
+  xdotool key Tab
+  xdotool type --delay 60 'Grim-43'
+  xdotool key Tab
+  xdotool type --delay 60 'Grim-43'
+  xdotool key Return
+  wait_trace 5 "setting.save .*key=Password value=$(passnum 'Grim-43')"
+  wait_trace 5 'form.unload name=frmPassword'
+  sleep 0.4
+  # The focus is back on the settings window's OK.
+  xdotool key Return
+  expect_exit 5 0
+  grep -q "^Password=$(passnum 'Grim-43')" "$(settings_file)" ||
+    fail "the new password was not stored: $(cat "$(settings_file)")"
 }
 
 # Sound through SDL's disk driver: what the program plays reaches the output, and a run
@@ -318,6 +478,49 @@ test_no_audio_device() {
   expect_exit 5 0
   grep -q '^SoundEnabled=0' "$(settings_file)" || fail "sound was not switched off"
 }
+
+# Without a display the default device says so and the run fails, whatever the switch; only an
+# explicit GRIMSAVER_DEVICE=headless runs without one.
+test_no_display() {
+  setup_folders
+  local args code lines
+  for args in /s /c /p "/c GRIMSAVER_DEVICE=sdl" "/s DISPLAY=:999"; do
+    read -r -a words <<<"$args"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${words[@]:1}" \
+      GRIMSAVER_TRACE="$WORK/trace.txt" "$GRIM_BIN" "${words[0]}" \
+      >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" </dev/null
+    code=$?
+    [ "$code" -eq 1 ] || fail "$args without a display ended with $code"
+    lines=$(wc -l <"$WORK/stderr.txt")
+    [ "$lines" -eq 1 ] && grep -q 'no display.*GRIMSAVER_DEVICE=headless' "$WORK/stderr.txt" ||
+      fail "$args without a display said: $(cat "$WORK/stderr.txt")"
+    [ ! -s "$WORK/stdout.txt" ] || fail "$args printed: $(cat "$WORK/stdout.txt")"
+    [ ! -e "$WORK/trace.txt" ] || fail "$args ran: $(cat "$WORK/trace.txt")"
+  done
+  env -u DISPLAY -u WAYLAND_DISPLAY GRIMSAVER_DEVICE=headless GRIMSAVER_TIME_LIMIT=100 \
+    "$GRIM_BIN" /c </dev/null >/dev/null 2>&1 || fail "the headless device did not run"
+  env -u DISPLAY -u WAYLAND_DISPLAY GRIMSAVER_DEVICE=none-such "$GRIM_BIN" /s </dev/null \
+    >/dev/null 2>"$WORK/stderr.txt"
+  code=$?
+  [ "$code" -eq 1 ] && grep -q 'names no device' "$WORK/stderr.txt" ||
+    fail "an unknown device ended with $code: $(cat "$WORK/stderr.txt")"
+}
+
+# "make run" without a display asks for the headless device itself.
+test_run_saver_headless() {
+  setup_folders
+  mkdir -p "$WORK/stage/bin"
+  ln -s "$GRIM_BIN" "$WORK/stage/bin/grimsaver"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u GRIMSAVER_DEVICE GRIMSAVER_SNAPSHOTS="$WORK/shots" \
+    timeout 60 bash "$here/../../scripts/run-saver.sh" "$WORK/stage" </dev/null \
+    >"$WORK/stdout.txt" 2>"$WORK/stderr.txt" || fail "run-saver.sh failed: $(cat "$WORK/stderr.txt")"
+  grep -q 'headless' "$WORK/stdout.txt" || fail "run-saver.sh did not say so: $(cat "$WORK/stdout.txt")"
+  [ -s "$WORK/shots/saver-29500.png" ] || fail "no snapshots: $(ls "$WORK/shots")"
+  cp "$WORK/shots/saver-29500.png" "$GRIM_ARTEFACTS/e2e-run-saver-headless.png" 2>/dev/null || true
+}
+
+# shellcheck source=faults.sh
+. "$here/faults.sh"
 
 name=${1:?test name}
 declare -F "test_$name" >/dev/null || fail "no test $name"

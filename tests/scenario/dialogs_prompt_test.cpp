@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"EmptyWithANumberStored", "secret", "key ENTER\n", Outcome::Wrong},
         PromptCase{"EmptyWithoutANumber", "", "key ENTER\n", Outcome::Ends},
         PromptCase{"AnotherTextWithTheSameNumber", "X", "type 80\nkey ENTER\n", Outcome::Ends},
+        PromptCase{"BackspaceErasesTheLastCharacter", "secret",
+                   "type secrett\nkey BACKSPACE\nkey ENTER\n", Outcome::Ends},
         PromptCase{"Esc", "secret", "type secret\nkey ESC\n", Outcome::Cancel},
         PromptCase{"CancelButton", "secret", "click frmEnterPass.cmdCancel\n", Outcome::Cancel},
         PromptCase{"CloseBox", "secret", kCloseBox, Outcome::Cancel},

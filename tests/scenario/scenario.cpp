@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,27 +68,30 @@ std::string readValue(const std::string& line, std::size_t& pos) {
   return out;
 }
 
+TraceLine parseLine(const std::string& line) {
+  TraceLine t;
+  std::size_t pos = line.find(' ');
+  t.ms = std::stol(line.substr(0, pos));
+  std::size_t end = line.find(' ', pos + 1);
+  t.event = line.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+  pos = end;
+  while (pos != std::string::npos && pos < line.size()) {
+    ++pos;
+    std::size_t eq = line.find('=', pos);
+    if (eq == std::string::npos) break;
+    std::string key = line.substr(pos, eq - pos);
+    pos = eq + 1;
+    t.fields[key] = readValue(line, pos);
+  }
+  return t;
+}
+
 std::vector<TraceLine> parseTrace(const std::string& text) {
   std::vector<TraceLine> lines;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    TraceLine t;
-    std::size_t pos = line.find(' ');
-    t.ms = std::stol(line.substr(0, pos));
-    std::size_t end = line.find(' ', pos + 1);
-    t.event = line.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
-    pos = end;
-    while (pos != std::string::npos && pos < line.size()) {
-      ++pos;
-      std::size_t eq = line.find('=', pos);
-      if (eq == std::string::npos) break;
-      std::string key = line.substr(pos, eq - pos);
-      pos = eq + 1;
-      t.fields[key] = readValue(line, pos);
-    }
-    lines.push_back(std::move(t));
+    if (!line.empty()) lines.push_back(parseLine(line));
   }
   return lines;
 }
@@ -194,11 +198,19 @@ Result Session::run(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start the program");
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
 
   Result r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.trace = parseTrace(readAll(tracePath));
+  r.maxRssKb = usage.ru_maxrss;
+  if (onTrace_) {
+    std::ifstream in(tracePath);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) onTrace_(parseLine(line));
+  } else {
+    r.trace = parseTrace(readAll(tracePath));
+  }
   r.stderrText = readAll(errPath);
   return r;
 }

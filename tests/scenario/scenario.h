@@ -1,6 +1,7 @@
 // Runs the real program on the headless device and reads back its trace and settings.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Result {
   int exitCode = -1;
   std::vector<TraceLine> trace;
   std::string stderrText;
+  long maxRssKb = 0;  // the program's peak resident memory
   // The lines of one event, in order.
   std::vector<TraceLine> events(const std::string& name) const;
   // "event field=value" of the chosen events, for comparing sequences.
@@ -45,6 +47,9 @@ class Session {
   std::string settingsFile() const;
   void env(const std::string& name, const std::string& value) { env_[name] = value; }
   void script(const std::string& text) { script_ = text; }
+  // Hands each trace line to f as it is read, instead of keeping them in the result (for runs
+  // too long to hold).
+  void onTrace(std::function<void(const TraceLine&)> f) { onTrace_ = std::move(f); }
 
   Result run(const std::vector<std::string>& args);
 
@@ -52,6 +57,7 @@ class Session {
   std::string dir_;
   std::map<std::string, std::string> env_;
   std::string script_;
+  std::function<void(const TraceLine&)> onTrace_;
   bool pathSet_ = false;
 };
 

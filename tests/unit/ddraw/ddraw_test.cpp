@@ -30,10 +30,7 @@ class FakeDisplay : public DisplayPort {
     if (it == windows.end()) return std::nullopt;
     return it->second;
   }
-  std::int32_t primaryFault(std::uint32_t n) override {
-    auto it = faults.find(n);
-    return it == faults.end() ? 0 : it->second;
-  }
+  device::FaultPlan* faults() override { return &plan; }
   void present(const std::uint32_t* pixels, int w, int h, int pitch,
                const device::Rect& dst) override {
     EXPECT_EQ(dst.w, w);
@@ -46,7 +43,7 @@ class FakeDisplay : public DisplayPort {
   std::uint32_t& at(int x, int y) { return screen[static_cast<std::size_t>(y) * w_ + x]; }
 
   std::map<std::int32_t, device::Rect> windows;
-  std::map<std::uint32_t, std::int32_t> faults;
+  device::FaultPlan plan;
   std::vector<device::Rect> presented;
 
  private:
@@ -323,7 +320,7 @@ TEST_F(DirectDrawTest, TraceNamesSurfacesAndCountsPresents) {
 TEST_F(DirectDrawTest, BusyFaultFailsOnlyThatCopy) {
   Surface p = windowedPrimary();
   Surface back = offscreen(8, 6);
-  display_.faults[2] = DDERR_SURFACEBUSY;
+  display_.plan = device::FaultPlan::parse("busy@2");
   for (int i = 1; i <= 3; ++i) {
     fill(back, 0x010101u * static_cast<std::uint32_t>(i));  // something new to show each time
     const std::int32_t hr = errorOf([&] { p->Blt(0, 0, 8, 6, back, 0, 0, 8, 6, DDBLT_WAIT); });
@@ -366,7 +363,7 @@ TEST_F(DirectDrawTest, LostFaultLosesEverySurfaceUntilRestored) {
   const rt::Picture sheet = coordinates("portal.BMP", 4, 3);
   Surface portal = dd_->CreateSurfaceFromPicture(sheet);
   Surface save = offscreen(4, 3);
-  display_.faults[1] = DDERR_SURFACELOST;
+  display_.plan = device::FaultPlan::parse("lost@1");
 
   try {
     p->Blt(0, 0, 8, 6, back, 0, 0, 8, 6, DDBLT_WAIT);

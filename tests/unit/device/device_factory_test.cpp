@@ -34,5 +34,23 @@ TEST(CreateDeviceTest, HeadlessFromTheEnvironment) {
   }
 }
 
+TEST(CreateDeviceTest, TakesTheFaultPlanAndRefusesABadOne) {
+  testing::TempDir dir;
+  ::setenv("GRIMSAVER_DEVICE", "headless", 1);
+  ::setenv("GRIMSAVER_TRACE", dir.file("trace.txt").c_str(), 1);
+  ::setenv("GRIMSAVER_FAULT", "Blt@2=E_FAIL", 1);
+  auto dev = createDevice();
+  EXPECT_EQ(dev->faults().take("Blt"), 0);
+  EXPECT_EQ(dev->faults().take("Blt"), static_cast<std::int32_t>(0x80004005u));
+  dev.reset();
+
+  ::setenv("GRIMSAVER_FAULT", "Blt@2=E_FAIL,Bltt@1=E_FAIL", 1);
+  EXPECT_THROW(createDevice(), BadEnvironment);
+  // Refused before any device was made: nothing was traced.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("trace.txt")) &&
+               std::filesystem::file_size(dir.file("trace.txt")) > 0);
+  for (const char* v : {"GRIMSAVER_DEVICE", "GRIMSAVER_TRACE", "GRIMSAVER_FAULT"}) ::unsetenv(v);
+}
+
 }  // namespace
 }  // namespace device

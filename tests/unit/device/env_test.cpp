@@ -7,35 +7,6 @@
 namespace device {
 namespace {
 
-TEST(EnvTest, FaultList) {
-  struct Case {
-    const char* text;
-    FaultList want;
-  } cases[] = {
-      {"", {}},
-      {"lost@1", {{1, kSurfaceLost}}},
-      {"busy@3,lost@7", {{3, kSurfaceBusy}, {7, kSurfaceLost}}},
-      {" lost@2 , busy@4 ", {{2, kSurfaceLost}, {4, kSurfaceBusy}}},
-      {"lost@0,lost@,@3,gone@2,lost@x,lost@4294967296,busy@5", {{5, kSurfaceBusy}}},
-      {"lost@2,busy@2", {{2, kSurfaceLost}}},
-      {",,,", {}},
-  };
-  for (const auto& c : cases) {
-    const FaultList got = parseFaults(c.text);
-    ASSERT_EQ(got.size(), c.want.size()) << c.text;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].n, c.want[i].n) << c.text;
-      EXPECT_EQ(got[i].hresult, c.want[i].hresult) << c.text;
-    }
-  }
-  EXPECT_EQ(kSurfaceLost, -2005532222);
-  EXPECT_EQ(kSurfaceBusy, -2005532242);
-  const FaultList f = parseFaults("busy@3,lost@7");
-  EXPECT_EQ(faultFor(f, 3), kSurfaceBusy);
-  EXPECT_EQ(faultFor(f, 7), kSurfaceLost);
-  EXPECT_EQ(faultFor(f, 1), 0);
-}
-
 TEST(EnvTest, ScreenSize) {
   EXPECT_EQ(parseScreenSize("1024x768")->w, 1024);
   EXPECT_EQ(parseScreenSize("1024x768")->h, 768);
@@ -72,7 +43,7 @@ TEST(EnvTest, ReadsEveryVariableAndFallsBackOnBadValues) {
   EXPECT_EQ(env.uptime, 4294967290u);
   EXPECT_EQ(env.platformId, 2u);
   EXPECT_TRUE(env.noAudio);
-  EXPECT_EQ(env.faults.size(), 1u);
+  EXPECT_EQ(env.faults, "lost@1");
 
   vars = {{"GRIMSAVER_SCREEN", "big"},        {"GRIMSAVER_TIME_LIMIT", "-1"},
           {"GRIMSAVER_UPTIME", "4294967296"}, {"GRIMSAVER_PLATFORM_ID", "two"},
@@ -86,7 +57,8 @@ TEST(EnvTest, ReadsEveryVariableAndFallsBackOnBadValues) {
   EXPECT_EQ(env.platformId, 1u);
   EXPECT_FALSE(env.noAudio);
   EXPECT_FALSE(env.traceBlt);
-  EXPECT_TRUE(env.faults.empty());
+  // The plan is read, and a bad one refused, where the device is made.
+  EXPECT_EQ(env.faults, "lost");
   EXPECT_TRUE(env.device.empty());
 }
 

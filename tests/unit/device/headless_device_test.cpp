@@ -135,6 +135,7 @@ TEST_F(HeadlessDeviceTest, TimeLimitClosesEveryWindowOnceTopFirst) {
   // Waiting for ever jumps to the next command, then to the limit.
   EXPECT_EQ(show(dev->waitEvent(kWaitForever)), "down 27");
   EXPECT_EQ(dev->elapsedMs(), 1000u);
+  EXPECT_EQ(show(dev->pollEvent()), "char 27");
   EXPECT_EQ(show(dev->pollEvent()), "up 27");
   EXPECT_EQ(show(dev->waitEvent(kWaitForever)), "close " + std::to_string(a));
   EXPECT_EQ(dev->elapsedMs(), 5000u);
@@ -173,7 +174,7 @@ TEST_F(HeadlessDeviceTest, PressesOkOfAMessageBoxWhenTheScriptIsUsedUp) {
   // Where OK cannot be found, ENTER does it.
   host.places.clear();
   dev->createWindow(desc("msgbox", "Other", WindowKind::MessageBox));
-  EXPECT_EQ(drain(*dev), (Events{"down 13", "up 13"}));
+  EXPECT_EQ(drain(*dev), (Events{"down 13", "char 13", "up 13"}));
 }
 
 TEST_F(HeadlessDeviceTest, HiddenMessageBoxOrFormOnTopIsNotPressed) {
@@ -385,15 +386,11 @@ TEST_F(HeadlessDeviceTest, NoAudioDeviceWhenAskedOrSpecIsBad) {
 
 TEST_F(HeadlessDeviceTest, ShellIsTracedAndPlatformAnswersFromTheEnvironment) {
   env.platformId = 2;
-  env.faults = parseFaults("lost@2,busy@3");
   auto dev = make("");
   dev->sleep(5);
   EXPECT_TRUE(dev->startProgram("xdg-open", {"/usr/share/grimsaver/read me.txt"}));
   EXPECT_EQ(traceText(), "5 shell cmd=\"xdg-open /usr/share/grimsaver/read me.txt\"\n");
   EXPECT_EQ(dev->platformId(), 2u);
-  EXPECT_EQ(dev->primaryFault(1), 0);
-  EXPECT_EQ(dev->primaryFault(2), kSurfaceLost);
-  EXPECT_EQ(dev->primaryFault(3), kSurfaceBusy);
   EXPECT_EQ(dev->screenSize().w, 800);
 }
 

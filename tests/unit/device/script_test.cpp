@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"key A", CommandKind::Key, 65}, CommandCase{"key Z", CommandKind::Key, 90},
         CommandCase{"key 0", CommandKind::Key, 48}, CommandCase{"key 9", CommandKind::Key, 57},
         CommandCase{"key 112", CommandKind::Key, 112},
+        CommandCase{"key BACKSPACE", CommandKind::Key, 8},
+        CommandCase{"key 08", CommandKind::Key, 8},
         CommandCase{"keydown 16", CommandKind::KeyDown, 16},
         CommandCase{"keyup ESC", CommandKind::KeyUp, 27},
         CommandCase{"  key\tENTER  ", CommandKind::Key, 13},

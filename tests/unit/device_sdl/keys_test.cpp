@@ -1,5 +1,4 @@
-// The keyboard in the program's terms: Windows virtual-key codes, and the characters WM_CHAR
-// sends for keys that type no text.
+// The keyboard in the program's terms: Windows virtual-key codes.
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
@@ -78,17 +77,6 @@ TEST(VirtualKeyTest, LettersFollowTheLayoutOtherKeysTheirPlace) {
 TEST(VirtualKeyTest, KeysWithoutACodeGiveNone) {
   EXPECT_EQ(virtualKeyFor(SDLK_AUDIONEXT, SDL_SCANCODE_AUDIONEXT), 0);
   EXPECT_EQ(virtualKeyFor(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), 0);
-}
-
-TEST(ControlCharTest, KeysThatTypeNoTextSendTheirCharacter) {
-  EXPECT_EQ(controlCharFor(SDLK_BACKSPACE), 8);
-  EXPECT_EQ(controlCharFor(SDLK_RETURN), 13);
-  EXPECT_EQ(controlCharFor(SDLK_KP_ENTER), 13);
-  EXPECT_EQ(controlCharFor(SDLK_ESCAPE), 27);
-  // Letters come as text; arrows and Delete send no character at all.
-  for (SDL_Keycode none : {SDLK_a, SDLK_LEFT, SDLK_DELETE, SDLK_LSHIFT, SDLK_F1}) {
-    EXPECT_EQ(controlCharFor(none), 0) << SDL_GetKeyName(none);
-  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "fake_device.h"
 #include "kit/dsound/dsound.h"
 #include "runtime/error.h"
+#include "spectrum.h"
 #include "wave_builder.h"
 
 namespace {
@@ -341,6 +342,33 @@ TEST_F(Buffers, SoundsMixBySumming) {
   b->SetVolume(-600);  // half amplitude, in phase after 100 ms of a 1 kHz tone
   const double both = rms(device_.advanceAndRender(100), 0, 441);
   EXPECT_NEAR(both / one, 1.5, 0.02);
+}
+
+TEST_F(Buffers, AToneAtHalfTheOutputRateIsHeardWithoutItsImage) {
+  // 5 kHz at 22050 Hz: a converter without a proper filter leaves an image at 17.05 kHz.
+  auto b = load(toneWave(1000, 5000));
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  device_.advanceAndRender(100);
+  const auto out = device_.advanceAndRender(400);
+  std::vector<float> left(out.size() / 2);
+  for (std::size_t f = 0; f < left.size(); ++f) left[f] = out[f * 2];
+  const spectrum::Stretch s{left.data(), 16384};
+  const double tone = spectrum::level(s, 5000, 44100);
+  EXPECT_NEAR(tone, 16000, 200);
+  EXPECT_LT(spectrum::db(spectrum::level(s, 17050, 44100) / tone), -60.0);
+}
+
+TEST_F(Buffers, ALongWaveAtTheLowestRateIsHeldInItsOwnSize) {
+  // 300,000 bytes of 8-bit mono at 100 Hz: fifty minutes of sound.
+  Bytes body(300000);
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<std::uint8_t>(128 + 100 * std::sin(0.3 * static_cast<double>(i)));
+  auto b = load(wavetest::riff({wavetest::fmtChunk({1, 1, 100, 8}), {"data", body}}));
+  b->Play(0, 0, 0);
+  EXPECT_GT(rms(device_.advanceAndRender(500), 0), 1000);
+  device_.advance(3000000 - 502);  // each poll moves the clock 1 ms first
+  EXPECT_EQ(b->GetStatus(), DSBSTATUS_PLAYING);
+  EXPECT_EQ(b->GetStatus(), 0);
 }
 
 TEST(ClockWrap, APlayAcrossTheWrapEndsOnTime) {

@@ -117,7 +117,6 @@ class FakeDevice : public device::Device {
   void unlockAudio() override { --lockDepth; }
   bool startProgram(const std::string&, const std::vector<std::string>&) override { return false; }
   std::uint32_t platformId() override { return 1; }
-  std::int32_t primaryFault(std::uint32_t) override { return 0; }
   void shutdown() override {}
 
  private:

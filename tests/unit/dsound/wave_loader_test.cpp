@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/dsound/resampler.h"
 #include "kit/dsound/wave.h"
 #include "wave_builder.h"
 
@@ -46,17 +47,21 @@ TEST(WaveFormatRecord, ShortChunksReadAsZeroBeyondTheirEnd) {
   EXPECT_EQ(parsed.wave.format.cbSize, 0);
 }
 
-// One wave's samples as the mixer holds them.
-std::vector<std::int16_t> converted(const Bytes& file, int rate) {
+// One wave's samples as the mixer plays them from the start, at rate.
+std::vector<float> converted(const Bytes& file, int rate) {
   WaveFile wave;
   EXPECT_EQ(validateWave(file, &wave), DS_OK);
-  return convertToDevice(file, wave, rate);
+  const std::uint64_t frames = deviceFrames(wave, rate);
+  RateConverter stream(SampleData::fromWave(file, wave), frames, rate);
+  std::vector<float> out(frames * static_cast<std::size_t>(wave.format.nChannels));
+  stream.render(0, false, frames, out.data());
+  return out;
 }
 
-TEST(Conversion, EightBitIsUnsignedAroundMidScaleAndMonoFillsBothSides) {
+TEST(Conversion, EightBitIsUnsignedAroundMidScale) {
   wavetest::Chunk data{"data", {0x00, 0x80, 0xFF, 0xC0}};
   const auto out = converted(wavetest::riff({wavetest::fmtChunk({1, 1, 22050, 8}), data}), 22050);
-  const std::vector<std::int16_t> expected = {-32768, -32768, 0, 0, 32512, 32512, 16384, 16384};
+  const std::vector<float> expected = {-32768, 0, 32512, 16384};
   EXPECT_EQ(out, expected);
 }
 
@@ -65,11 +70,11 @@ TEST(Conversion, SixteenBitStereoKeepsItsSides) {
   for (int v : {1000, -2000, -32768, 32767}) wavetest::put16(body, static_cast<std::uint16_t>(v));
   const auto out =
       converted(wavetest::riff({wavetest::fmtChunk({1, 2, 44100, 16}), {"data", body}}), 44100);
-  const std::vector<std::int16_t> expected = {1000, -2000, -32768, 32767};
+  const std::vector<float> expected = {1000, -2000, -32768, 32767};
   EXPECT_EQ(out, expected);
 }
 
-TEST(Conversion, ResamplingInterpolatesAndKeepsDurationAndPitch) {
+TEST(Conversion, ResamplingKeepsDurationAndPitch) {
   // 0.5 s of a 1 kHz tone at 22050 Hz becomes 0.5 s of a 1 kHz tone at 44100 Hz.
   Bytes body;
   const int n = 11025;
@@ -78,18 +83,12 @@ TEST(Conversion, ResamplingInterpolatesAndKeepsDurationAndPitch) {
     wavetest::put16(body, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v))));
   }
   const auto out = converted(wavetest::riff({wavetest::fmtChunk(), {"data", body}}), 44100);
-  ASSERT_EQ(out.size(), 2u * 22050);
+  ASSERT_EQ(out.size(), 22050u);
   int crossings = 0;
-  for (std::size_t i = 2; i < out.size(); i += 2) {
-    if ((out[i - 2] < 0) != (out[i] < 0)) ++crossings;
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    if ((out[i - 1] < 0) != (out[i] < 0)) ++crossings;
   }
   EXPECT_NEAR(crossings, 1000, 2);
-  // Odd output frames lie halfway between two input samples.
-  const auto s = [&](int k) {
-    return static_cast<std::int16_t>(body[2 * k] | (body[2 * k + 1] << 8));
-  };
-  EXPECT_EQ(out[2 * 7], s(3) + (s(4) - s(3)) / 2);
-  EXPECT_EQ(out[2 * 8], s(4));
 }
 
 TEST(Conversion, PositionsInTheFilesBytesMapToDeviceFrames) {

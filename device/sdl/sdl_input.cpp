@@ -1,0 +1,174 @@
+// Keyboard and pointer: the cursor, the grab, and SDL's events in the program's terms.
+#include <algorithm>
+#include <cstdint>
+
+#include "device/cp1252.h"
+#include "device/sdl/keys.h"
+#include "device/sdl/sdl_device.h"
+#include "device/sdl/x11_desktop.h"
+
+namespace device {
+
+namespace {
+
+constexpr std::uint32_t kForever = 0xFFFFFFFFu;
+// How often a held desktop is checked for what other clients took from it.
+constexpr std::uint64_t kHoldEveryMs = 100;
+
+}  // namespace
+
+// Pointer and keyboard -------------------------------------------------------------------------
+
+void SdlDevice::showCursor(bool visible) {
+  cursorVisible_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDevice::setInputGrab(bool grab) {
+  grab_ = grab;
+  applyGrab();
+}
+
+// The grab is a state the device holds, not a single request: while it is set, what another
+// client takes (the focus, a grab, the top of the stack) is taken back, at the latest on the
+// next check (in waitEvent).
+void SdlDevice::applyGrab() {
+  if (screen_ == nullptr) return;
+  nextHoldMs_ = nowMs() + kHoldEveryMs;
+  if (grab_ ? x11::hold(screen_) : x11::release(screen_)) return;
+  // Elsewhere SDL's own grab is what there is (none at all on Wayland).
+  const SDL_bool on = grab_ ? SDL_TRUE : SDL_FALSE;
+  SDL_SetWindowKeyboardGrab(screen_, on);
+  SDL_SetWindowMouseGrab(screen_, on);
+  if (grab_) SDL_RaiseWindow(screen_);
+}
+
+// Events ---------------------------------------------------------------------------------------
+
+std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
+  if (!children_.empty()) reapChildren();
+  if (fullscreenPending_ && screen_ != nullptr) {
+    fullscreenPending_ = false;
+    SDL_SetWindowFullscreen(screen_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    applyGrab();
+  }
+  const std::uint64_t start = nowMs();
+  const std::uint64_t deadline = timeoutMs == kForever ? UINT64_MAX : start + timeoutMs;
+  for (;;) {
+    if (auto e = pending_.pop([this](WindowId id) { return findWindow(id) != nullptr; })) {
+      return e;
+    }
+    const std::uint64_t now = nowMs();
+    if (grab_ && screen_ != nullptr && now >= nextHoldMs_) {
+      nextHoldMs_ = now + kHoldEveryMs;
+      x11::hold(screen_);
+    }
+    std::uint64_t limitAt = UINT64_MAX;
+    if (timeLimit_ && !timeLimitFired_) {
+      limitAt = startMs_ + *timeLimit_;
+      if (now >= limitAt) {
+        timeLimitFired_ = true;
+        pending_.closeAll(windows_);
+        continue;
+      }
+    }
+    SDL_Event ev;
+    if (SDL_PollEvent(&ev) == 1) {
+      translate(ev);
+      continue;
+    }
+    if (now >= deadline) return std::nullopt;
+    std::uint64_t wait = std::min({deadline - now, limitAt - now, std::uint64_t{60000}});
+    if (grab_ && screen_ != nullptr)
+      wait = std::min(wait, nextHoldMs_ - std::min(now, nextHoldMs_));
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait)) == 1) translate(ev);
+  }
+}
+
+void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button) {
+  Event e;
+  e.kind = kind;
+  e.button = button;
+  if (screen_ != nullptr) {
+    e.x = x;
+    e.y = y;
+  } else {
+    const Window* w = windowForSdl(sdlWindow);
+    if (w == nullptr) return;
+    e.x = w->desc.rect.x + x;
+    e.y = w->desc.rect.y + y;
+  }
+  pending_.push_back(e);
+}
+
+void SdlDevice::translate(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      pending_.closeAll(windows_);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          // While the desktop is held no other client may close the saver: that takes the
+          // password (signals and the time limit still close it from outside).
+          if (grab_ && screen_ != nullptr && ev.window.windowID == SDL_GetWindowID(screen_)) break;
+          if (const Window* w = windowForSdl(ev.window.windowID)) {
+            Event e;
+            e.kind = EventKind::Close;
+            e.window = w->id;
+            pending_.push_back(e);
+          }
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          if (host_ != nullptr) host_->repaint();
+          if (screen_ != nullptr) {
+            redrawAll();
+          } else if (Window* w = windowForSdl(ev.window.windowID)) {
+            show(*w, {SDL_Rect{0, 0, std::max(1, w->desc.rect.w), std::max(1, w->desc.rect.h)}});
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // Windows order: the key, then the character it types (the run time hands the character
+      // to the window that had the key).
+      const int vk = virtualKeyFor(ev.key.keysym.sym, ev.key.keysym.scancode);
+      if (vk != 0) pending_.key(ev.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp, vk);
+      SDL_Event next;
+      if (ev.type == SDL_KEYDOWN &&
+          SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          next.type == SDL_TEXTINPUT &&
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        pending_.chars(utf8ToCp1252(next.text.text));
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      // Text without a key of its own (an input method's).
+      pending_.chars(utf8ToCp1252(ev.text.text));
+      break;
+    case SDL_MOUSEMOTION:
+      pushMouse(EventKind::MouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y, 1);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = 0;
+      if (ev.button.button == SDL_BUTTON_LEFT) button = 1;
+      if (ev.button.button == SDL_BUTTON_RIGHT) button = 2;
+      if (ev.button.button == SDL_BUTTON_MIDDLE) button = 4;
+      if (button == 0) break;
+      pushMouse(ev.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
+                ev.button.windowID, ev.button.x, ev.button.y, button);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace device

@@ -1,0 +1,142 @@
+#include "device/sdl/x11_desktop.h"
+
+#ifdef GRIM_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
+namespace device::x11 {
+
+#ifdef GRIM_HAVE_X11
+
+namespace {
+
+struct Native {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+// The X11 display and window behind an SDL window, if it is one.
+bool native(SDL_Window* w, Native& out) {
+  if (w == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  out.display = info.info.x11.display;
+  out.window = info.info.x11.window;
+  return out.display != nullptr && out.window != 0;
+}
+
+bool viewable(const Native& n) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(n.display, n.window, &a) != 0 && a.map_state == IsViewable;
+}
+
+// The window's ancestor that is a child of the root: the window itself, or a window
+// manager's frame around it.
+Window topLevel(const Native& n) {
+  Window w = n.window;
+  for (int depth = 0; depth < 8; ++depth) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(n.display, w, &root, &parent, &kids, &count) == 0) return w;
+    if (kids != nullptr) XFree(kids);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+  return w;
+}
+
+// No window that can be seen stands above the window.
+bool onTop(const Native& n) {
+  const Window mine = topLevel(n);
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(n.display, DefaultRootWindow(n.display), &root, &parent, &kids, &count) == 0) {
+    return true;
+  }
+  bool above = false;
+  bool covered = false;
+  for (unsigned int i = 0; i < count && !covered; ++i) {
+    if (kids[i] == mine) {
+      above = true;
+      continue;
+    }
+    XWindowAttributes a;
+    covered = above && XGetWindowAttributes(n.display, kids[i], &a) != 0 &&
+              a.map_state == IsViewable && a.c_class == InputOutput;
+  }
+  if (kids != nullptr) XFree(kids);
+  return !covered;
+}
+
+// SDL lets go of its window's grabs whenever it sees the window lose or gain the focus, so
+// while the desktop is held it does not see those events.
+void seeFocusEvents(const Native& n, bool see) {
+  XWindowAttributes a;
+  if (XGetWindowAttributes(n.display, n.window, &a) == 0) return;
+  const long mask = see ? (a.your_event_mask | FocusChangeMask)
+                        : (a.your_event_mask & ~static_cast<long>(FocusChangeMask));
+  if (mask != a.your_event_mask) XSelectInput(n.display, n.window, mask);
+}
+
+}  // namespace
+
+bool giveFocus(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return false;
+  XRaiseWindow(n.display, n.window);
+  // The focus may only go to a window that is on the screen; one that closes later hands it
+  // back to the desktop rather than to nobody.
+  if (viewable(n)) XSetInputFocus(n.display, n.window, RevertToParent, CurrentTime);
+  XFlush(n.display);
+  return true;
+}
+
+bool hold(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return false;
+  // Not on the screen yet (or no more): grabs and focus wait until it is.
+  if (!viewable(n)) return true;
+  seeFocusEvents(n, false);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(n.display, &focus, &revert);
+  if (focus != n.window) XSetInputFocus(n.display, n.window, RevertToParent, CurrentTime);
+  // Taking a grab this client already holds changes nothing; one another client holds fails
+  // until that client lets go, and is tried again on the next call.
+  XGrabKeyboard(n.display, n.window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+  XGrabPointer(n.display, n.window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, n.window, None, CurrentTime);
+  if (!onTop(n)) XRaiseWindow(n.display, n.window);
+  XFlush(n.display);
+  return true;
+}
+
+bool release(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return false;
+  seeFocusEvents(n, true);
+  XUngrabKeyboard(n.display, CurrentTime);
+  XUngrabPointer(n.display, CurrentTime);
+  XFlush(n.display);
+  return true;
+}
+
+#else
+
+bool giveFocus(SDL_Window*) {
+  return false;
+}
+
+bool hold(SDL_Window*) {
+  return false;
+}
+
+bool release(SDL_Window*) {
+  return false;
+}
+
+#endif
+
+}  // namespace device::x11

@@ -1,0 +1,21 @@
+// What SDL does not offer on an X11 desktop: the input focus given for good, grabs taken
+// without waiting, and the stacking of windows. Each call does nothing and says false when
+// the window is not an X11 one (another SDL video driver, or a build without Xlib).
+#pragma once
+
+#include <SDL.h>
+
+namespace device::x11 {
+
+// Gives the keyboard to the window. SDL's own call lets the focus fall to nobody when the
+// window it was given to closes, and SDL_RaiseWindow asks a window manager, which may be none.
+bool giveFocus(SDL_Window* window);
+
+// Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,
+// each taken back where another client has taken it. Called again and again while it lasts;
+// cheap when nothing was taken.
+bool hold(SDL_Window* window);
+// Lets go of what hold took.
+bool release(SDL_Window* window);
+
+}  // namespace device::x11
