@@ -68,7 +68,7 @@ float Control::absTop() const {
 void Label::setCaption(std::string text) {
   caption = std::move(text);
   if (autoSize) {
-    render::TextSize size = render::measureText(font, caption);
+    render::TextSize size = render::measureText(form().runtime().textEngine(), font, caption);
     width = static_cast<float>(size.w * Runtime::kTwipsPerPixel);
     height = static_cast<float>(size.h * Runtime::kTwipsPerPixel);
   }

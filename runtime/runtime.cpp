@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/random.h"
 #include "runtime/render/render.h"
+#include "runtime/render/text_draw.h"
 #include "runtime/store.h"
 
 namespace rt {
@@ -42,7 +43,8 @@ Runtime::Runtime(device::Device& dev, std::string commandLine, std::string store
     : dev_(dev),
       command_(std::move(commandLine)),
       store_(std::make_unique<SettingsStore>(std::move(storeFolder))),
-      random_(std::make_unique<Random>()) {
+      random_(std::make_unique<Random>()),
+      text_(std::make_unique<render::TextEngine>()) {
   app_.legalCopyright = "Copyright (c) 1996 Nightjar Softworks. Freely distributable.";
   dev_.setHost(this);
 }
@@ -747,7 +749,7 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
   box->text = text;
   box->flags = flags;
   box->title = title.empty() ? app_.title : title;
-  box->layout = render::layoutMessageBox(box->text, flags, box->title);
+  box->layout = render::layoutMessageBox(*text_, box->text, flags, box->title);
   device::Size screen = dev_.screenSize();
   box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
                box->layout.h};
@@ -823,7 +825,7 @@ void Runtime::repaint() {
     if (b->painted) continue;
     render::Canvas canvas;
     canvas.resize(b->rect.w, b->rect.h);
-    render::drawMessageBox(b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
+    render::drawMessageBox(*text_, b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
                            b->closePressed());
     dev_.presentWindow(b->window, canvas.px.data(), canvas.w, canvas.h, canvas.w);
     b->painted = true;

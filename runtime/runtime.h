@@ -16,6 +16,9 @@ namespace rt {
 
 class SettingsStore;
 class Random;
+namespace render {
+class TextEngine;
+}
 
 // Message box flags the program uses.
 inline constexpr std::int32_t vbOKOnly = 0;
@@ -48,6 +51,8 @@ class Runtime : public device::Host {
 
   device::Device& device() { return dev_; }
   device::Tracer& trace() { return dev_.trace(); }
+  // The fonts and text caches that this run's windows and message boxes are drawn with.
+  render::TextEngine& textEngine() { return *text_; }
 
   // App and Screen objects.
   AppInfo& app() { return app_; }
@@ -145,6 +150,7 @@ class Runtime : public device::Host {
   AppInfo app_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Random> random_;
+  std::unique_ptr<render::TextEngine> text_;
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<std::unique_ptr<Form>> dead_;
   std::vector<Form*> modal_;

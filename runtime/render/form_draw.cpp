@@ -8,6 +8,7 @@
 #include "runtime/render/paint.h"
 #include "runtime/render/render.h"
 #include "runtime/render/text_draw.h"
+#include "runtime/runtime.h"
 
 namespace rt::render {
 
@@ -344,7 +345,7 @@ device::Rect closeBoxRect(const Form& form) {
 }
 
 void drawForm(const Form& form, Canvas& canvas) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine& te = form.runtime().textEngine();
   int w = px(form.width()), h = px(form.height());
   canvas.resize(w, h, color::kFace);
   Painter p(canvas);

@@ -112,6 +112,8 @@ TextStyle styleOf(const Font& font) {
   return s;
 }
 
+TextEngine::TextEngine() : TextEngine(kSystemFontFolder) {}
+
 TextEngine::TextEngine(std::string fontFolder) : folder_(std::move(fontFolder)) {
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) warnOnce(std::string("SDL_ttf did not start: ") + TTF_GetError());
@@ -121,11 +123,6 @@ TextEngine::~TextEngine() {
   for (auto& [style, f] : fonts_)
     if (f != nullptr) TTF_CloseFont(f);
   if (ttfReady_) TTF_Quit();
-}
-
-TextEngine& TextEngine::shared() {
-  static TextEngine engine(kSystemFontFolder);
-  return engine;
 }
 
 void TextEngine::warnOnce(const std::string& what) {
@@ -265,8 +262,7 @@ void drawEmbossed(TextEngine& te, Painter& p, const TextStyle& s, int x, int y,
 
 namespace rt::render {
 
-TextSize measureText(const Font& font, const std::string& text) {
-  TextEngine& te = TextEngine::shared();
+TextSize measureText(TextEngine& te, const Font& font, const std::string& text) {
   TextStyle s = styleOf(font);
   TextSize out;
   auto lines = layoutLines(te, s, text, 0);
