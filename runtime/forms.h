@@ -74,7 +74,7 @@ class Control {
   // Takes the input focus (its form must be able to take input).
   void SetFocus();
   bool hasFocus() const;
-  // Can this control hold the focus: a kind that takes input, visible and enabled, with its
+  // Can this control hold the focus: one that takes input, visible and enabled, with its
   // container visible and enabled.
   bool canFocus() const;
 
@@ -87,6 +87,42 @@ class Control {
   std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyDown;
   std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyUp;
   std::function<void(std::int16_t& keyAscii)> onKeyPress;
+
+  // What the control itself does with the user's input, called by the run time in the order of
+  // events once the program's handlers have had their turn.
+
+  // Whether it takes input at all (canFocus adds visible and enabled).
+  virtual bool canTakeFocus() const { return false; }
+  // Whether the pointer lands on it; where it does not, the pointer reaches what lies below.
+  virtual bool takesPointer() const { return true; }
+  // Enter, while it has the focus, is its own (a push button presses itself).
+  virtual bool takesEnter() const { return false; }
+  // Enter or Esc pressed anywhere on its form is its own (the Default or Cancel button).
+  virtual bool answersDialogKey(int vk) const {
+    (void)vk;
+    return false;
+  }
+  // Enter or Esc pressed it.
+  virtual void dialogKeyPressed() {}
+  // A key went down on it while it had the focus; false leaves the key to the form's
+  // navigation (the arrow keys move the focus).
+  virtual bool handleKeyDown(int vk, bool shift) {
+    (void)vk, (void)shift;
+    return false;
+  }
+  virtual void handleChar(std::int16_t keyAscii) {
+    if (onKeyPress) onKeyPress(keyAscii);
+  }
+  virtual void handleKeyUp(int vk) { (void)vk; }
+  // The left button went down on it (the control is enabled and has the focus it can take),
+  // and came up again: over tells whether the pointer is still on it.
+  virtual void handleMouseDown(float xTwips, float yTwips) { (void)xTwips, (void)yTwips; }
+  virtual void handleMouseUp(bool over) { (void)over; }
+  // The Tab key brought the focus to it.
+  virtual void focusedByTab() {}
+  // Its form was loaded, or is being unloaded.
+  virtual void formLoaded() {}
+  virtual void formUnloaded() {}
 
  protected:
   void changed();
@@ -120,6 +156,14 @@ class CommandButton : public Control {
   // Press the button as the user would (runs Click).
   void press();
   bool pressedLook = false;  // drawn pushed in while the pointer holds it
+
+  bool canTakeFocus() const override { return true; }
+  bool takesEnter() const override { return true; }
+  bool answersDialogKey(int vk) const override;
+  void dialogKeyPressed() override { press(); }
+  void handleKeyUp(int vk) override;
+  void handleMouseDown(float xTwips, float yTwips) override;
+  void handleMouseUp(bool over) override;
 };
 
 class CheckBox : public Control {
@@ -130,7 +174,13 @@ class CheckBox : public Control {
   void setValue(std::int16_t v);
   std::function<void()> onClick;
 
+  bool canTakeFocus() const override { return true; }
+  void handleKeyUp(int vk) override;
+  void handleMouseUp(bool over) override;
+
  private:
+  // The user's click or Space: checked becomes clear and anything else checked.
+  void toggle() { setValue(value_ == 0 ? 1 : 0); }
   std::int16_t value_ = 0;
 };
 
@@ -152,6 +202,15 @@ class TextBox : public Control {
   void typeChar(std::uint8_t ch);
   void editKey(int vk, bool shift);
 
+  bool canTakeFocus() const override { return true; }
+  bool handleKeyDown(int vk, bool shift) override {
+    editKey(vk, shift);
+    return true;
+  }
+  void handleChar(std::int16_t keyAscii) override { typeChar(static_cast<std::uint8_t>(keyAscii)); }
+  // Tabbing into a text box selects its text, as Windows does.
+  void focusedByTab() override;
+
  private:
   void replaceSelection(const std::string& with);
   std::string text_;
@@ -164,6 +223,8 @@ class Frame : public Control {
   Frame(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Frame) {
     tabStop = false;
   }
+  // A frame passes clicks to what it holds.
+  bool takesPointer() const override { return false; }
 };
 
 class Timer : public Control {
@@ -179,6 +240,11 @@ class Timer : public Control {
   // Run-time bookkeeping: when it is next due (device ticks).
   std::uint32_t startedAt = 0;
   bool armed() const { return timerEnabled_ && interval_ > 0; }
+
+  bool takesPointer() const override { return false; }
+  // The run time counts the time of a loaded form's timers.
+  void formLoaded() override;
+  void formUnloaded() override;
 
  private:
   void restart();
@@ -210,6 +276,8 @@ class Line : public Control {
   }
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int borderWidth = 1;  // pixels
+
+  bool takesPointer() const override { return false; }
 };
 
 class Slider : public Control {
@@ -228,6 +296,19 @@ class Slider : public Control {
   void userKey(int vk);
   void userClickAt(float xTwips);
 
+  bool canTakeFocus() const override { return true; }
+  bool handleKeyDown(int vk, bool shift) override {
+    (void)shift;
+    userKey(vk);
+    return true;
+  }
+  void handleMouseDown(float xTwips, float yTwips) override {
+    (void)yTwips;
+    userClickAt(xTwips);
+  }
+  // Click comes when the button is released, wherever the pointer is then.
+  void handleMouseUp(bool over) override;
+
  private:
   std::int32_t value_ = 0;
 };
@@ -239,6 +320,7 @@ class CustomControl : public Control {
     tabStop = false;
     setVisible(false);
   }
+  bool takesPointer() const override { return false; }
 };
 
 // Why a form is being unloaded, as QueryUnload is told.

@@ -121,8 +121,25 @@ class Runtime : public device::Host {
   // Hands an event to the window and the handler it is for.
   void dispatch(const device::Event& e);
   void route(const device::Event& e);
+  // Keys: the form they are for, then each kind of key event.
   void dispatchKey(const device::Event& e);
+  Form* keyForm(device::EventKind kind);
+  void keyDown(Form& f, Control* focused, std::int16_t key);
+  Control* dialogKeyTarget(Form& f, Control* focused, int vk);
+  void pressByDialogKey(Form& f, Control* focused, Control& target, std::int16_t key,
+                        std::int16_t shift);
+  void charTyped(Form& f, Control* focused, std::int16_t ascii);
+  void keyUp(Form& f, Control* focused, std::int16_t key);
+  bool shiftDown() const { return (shiftState_ & 1) != 0; }
+  // The pointer: the window it is for, then each kind of pointer event.
+  struct PointerEvent;
   void dispatchMouse(const device::Event& e);
+  PointerEvent pointerOn(const Form& f, const device::Event& e) const;
+  bool onCloseBox(const Form& f, const PointerEvent& p) const;
+  void mouseDown(Form& f, const PointerEvent& p);
+  void bringToTop(Form& f);
+  void mouseUp(Form& f, const PointerEvent& p);
+  void mouseMove(Form& f, const PointerEvent& p);
   void fireDueTimers();
   std::uint32_t msUntilNextTimer();
   void waitAndDispatch();
