@@ -13,8 +13,7 @@ constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32;
 
 // ---- Control ---------------------------------------------------------------------------------
 
-Control::Control(Form& owner, std::string name, ControlKind kind)
-    : owner_(owner), name_(std::move(name)), kind_(kind) {
+Control::Control(Form& owner, std::string name) : owner_(owner), name_(std::move(name)) {
   owner_.addControl(this);
 }
 
@@ -209,7 +208,7 @@ void TextBox::editKey(int vk, bool shift) {
 
 // ---- Timer -----------------------------------------------------------------------------------
 
-Timer::Timer(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Timer) {
+Timer::Timer(Form& f, std::string name) : Control(f, std::move(name)) {
   tabStop = false;
   setVisible(false);
 }

@@ -16,20 +16,9 @@ class Runtime;
 class Form;
 template <class T>
 class FormRef;
-
-enum class ControlKind {
-  Label,
-  TextBox,
-  CommandButton,
-  CheckBox,
-  Frame,
-  Timer,
-  Image,
-  PictureBox,
-  Line,
-  Slider,
-  Custom,  // a hosted component that draws nothing and takes no input
-};
+namespace render {
+class ControlPainter;
+}  // namespace render
 
 struct Font {
   std::string name = "MS Sans Serif";
@@ -43,16 +32,30 @@ enum class Align { Left, Right, Center };
 // Colours are 0x00RRGGBB; kDefaultColor means the system's colour for that part.
 inline constexpr std::uint32_t kDefaultColor = 0xFFFFFFFFu;
 
+// Where a control's caption is drawn, in pixels of the control.
+struct CaptionPlace {
+  enum class Kind {
+    None,
+    Wrapped,  // broken into lines within the area's width
+    OneLine,  // as it is, at the area's top-left
+  } kind = Kind::None;
+  int x = 0, y = 0, w = 0, h = 0;
+  Align align = Align::Left;
+  bool centredBlock = false;  // the lines centred on the area's height
+};
+
+// Controls without a window of their own are painted on their container, beneath those with one.
+enum class PaintLayer { None, Container, Window };
+
 class Control {
  public:
-  Control(Form& owner, std::string name, ControlKind kind);
+  Control(Form& owner, std::string name);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
   Form& form() const { return owner_; }
   const std::string& name() const { return name_; }
-  ControlKind kind() const { return kind_; }
 
   // Design: position in twips relative to the container's client area.
   Control* container = nullptr;
@@ -124,32 +127,41 @@ class Control {
   virtual void formLoaded() {}
   virtual void formUnloaded() {}
 
+  // Its look, drawn when its form is painted.
+  virtual PaintLayer paintLayer() const { return PaintLayer::Window; }
+  virtual void paint(render::ControlPainter& p) const { (void)p; }
+  // Where its caption goes on a control of w x h pixels.
+  virtual CaptionPlace captionPlace(int w, int h) const {
+    (void)w, (void)h;
+    return {};
+  }
+
  protected:
   void changed();
 
  private:
   Form& owner_;
   std::string name_;
-  ControlKind kind_;
   bool enabled_ = true;
   bool visible_ = true;
 };
 
 class Label : public Control {
  public:
-  Label(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Label) {
-    tabStop = false;
-  }
+  Label(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   // With autoSize the label grows or shrinks to its caption's size whenever the caption is set.
   void setCaption(std::string text);
   bool wordWrap = true;
   bool autoSize = false;
+
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class CommandButton : public Control {
  public:
-  CommandButton(Form& f, std::string name)
-      : Control(f, std::move(name), ControlKind::CommandButton) {}
+  CommandButton(Form& f, std::string name) : Control(f, std::move(name)) {}
   bool isDefault = false;  // Enter presses it
   bool isCancel = false;   // Esc presses it
   std::function<void()> onClick;
@@ -164,11 +176,13 @@ class CommandButton : public Control {
   void handleKeyUp(int vk) override;
   void handleMouseDown(float xTwips, float yTwips) override;
   void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class CheckBox : public Control {
  public:
-  CheckBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::CheckBox) {}
+  CheckBox(Form& f, std::string name) : Control(f, std::move(name)) {}
   std::int16_t value() const { return value_; }
   // Setting the value from code runs Click when it changes.
   void setValue(std::int16_t v);
@@ -177,6 +191,8 @@ class CheckBox : public Control {
   bool canTakeFocus() const override { return true; }
   void handleKeyUp(int vk) override;
   void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 
  private:
   // The user's click or Space: checked becomes clear and anything else checked.
@@ -186,7 +202,7 @@ class CheckBox : public Control {
 
 class TextBox : public Control {
  public:
-  TextBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::TextBox) {}
+  TextBox(Form& f, std::string name) : Control(f, std::move(name)) {}
   // Text is kept as Windows-1252 bytes.
   const std::string& text() const { return text_; }
   void setText(std::string text);  // runs Change when it changes
@@ -210,6 +226,7 @@ class TextBox : public Control {
   void handleChar(std::int16_t keyAscii) override { typeChar(static_cast<std::uint8_t>(keyAscii)); }
   // Tabbing into a text box selects its text, as Windows does.
   void focusedByTab() override;
+  void paint(render::ControlPainter& p) const override;
 
  private:
   void replaceSelection(const std::string& with);
@@ -220,11 +237,11 @@ class TextBox : public Control {
 
 class Frame : public Control {
  public:
-  Frame(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Frame) {
-    tabStop = false;
-  }
+  Frame(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   // A frame passes clicks to what it holds.
   bool takesPointer() const override { return false; }
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class Timer : public Control {
@@ -242,6 +259,7 @@ class Timer : public Control {
   bool armed() const { return timerEnabled_ && interval_ > 0; }
 
   bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::None; }
   // The run time counts the time of a loaded form's timers.
   void formLoaded() override;
   void formUnloaded() override;
@@ -254,35 +272,36 @@ class Timer : public Control {
 
 class Image : public Control {
  public:
-  Image(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Image) {
-    tabStop = false;
-  }
+  Image(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   std::shared_ptr<const Picture> picture;
   bool stretch = false;
+
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
 };
 
 class PictureBox : public Control {
  public:
-  PictureBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::PictureBox) {
-    tabStop = false;
-  }
+  PictureBox(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   std::shared_ptr<const Picture> picture;
+
+  void paint(render::ControlPainter& p) const override;
 };
 
 class Line : public Control {
  public:
-  Line(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Line) {
-    tabStop = false;
-  }
+  Line(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int borderWidth = 1;  // pixels
 
   bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
 };
 
 class Slider : public Control {
  public:
-  Slider(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Slider) {}
+  Slider(Form& f, std::string name) : Control(f, std::move(name)) {}
   std::int32_t value() const { return value_; }
   void setValue(std::int32_t v);  // clamped to min..max; code does not raise Click
   std::int32_t min = 0;
@@ -308,6 +327,7 @@ class Slider : public Control {
   }
   // Click comes when the button is released, wherever the pointer is then.
   void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
 
  private:
   std::int32_t value_ = 0;
@@ -316,11 +336,12 @@ class Slider : public Control {
 // A hosted component (an ActiveX control) with no look and no input of its own.
 class CustomControl : public Control {
  public:
-  CustomControl(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Custom) {
+  CustomControl(Form& f, std::string name) : Control(f, std::move(name)) {
     tabStop = false;
     setVisible(false);
   }
   bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::None; }
 };
 
 // Why a form is being unloaded, as QueryUnload is told.
