@@ -732,26 +732,7 @@ void Runtime::pressCloseBox(Form& f, bool pressed) {
 
 std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
                              const std::string& title) {
-  auto box = std::make_unique<MessageBoxWindow>();
-  box->text = text;
-  box->flags = flags;
-  box->title = title.empty() ? app_.title : title;
-  box->layout = render::layoutMessageBox(*text_, box->text, flags, box->title);
-  device::Size screen = dev_.screenSize();
-  box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
-               box->layout.h};
-  device::WindowDesc d;
-  d.name = "msgbox";
-  d.title = box->title;
-  d.rect = box->rect;
-  d.kind = device::WindowKind::MessageBox;
-  d.visible = true;
-  box->window = dev_.createWindow(d);
-  box->modalDepth = modal_.size();
-  trace().event("msgbox",
-                {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
-  boxes_.push_back(std::move(box));
-  MessageBoxWindow* mine = boxes_.back().get();
+  MessageBoxWindow* mine = openBox(text, flags, title.empty() ? app_.title : title);
   struct Close {
     Runtime& rt;
     MessageBoxWindow* box;
@@ -774,6 +755,30 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
     if (c != nullptr && c->canFocus() && c->onGotFocus) c->onGotFocus();
   }
   return vbOK;
+}
+
+Runtime::MessageBoxWindow* Runtime::openBox(const std::string& text, std::int32_t flags,
+                                            const std::string& title) {
+  auto box = std::make_unique<MessageBoxWindow>();
+  box->text = text;
+  box->flags = flags;
+  box->title = title;
+  box->layout = render::layoutMessageBox(*text_, box->text, flags, box->title);
+  device::Size screen = dev_.screenSize();
+  box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
+               box->layout.h};
+  device::WindowDesc d;
+  d.name = "msgbox";
+  d.title = box->title;
+  d.rect = box->rect;
+  d.kind = device::WindowKind::MessageBox;
+  d.visible = true;
+  box->window = dev_.createWindow(d);
+  box->modalDepth = modal_.size();
+  trace().event("msgbox",
+                {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
+  boxes_.push_back(std::move(box));
+  return boxes_.back().get();
 }
 
 // ---- device::Host ----------------------------------------------------------------------------

@@ -152,6 +152,8 @@ class Runtime : public device::Host {
   void moveFocus(Form& f, bool backwards);
   void syncWindow(Form& f);
   void destroyWindow(Form& f);
+  // A message box on the screen, centred, above every window.
+  MessageBoxWindow* openBox(const std::string& text, std::int32_t flags, const std::string& title);
   // The message box that takes the input, if any.
   MessageBoxWindow* inputBox() const;
   void boxKey(MessageBoxWindow& b, int vk);
