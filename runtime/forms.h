@@ -113,6 +113,7 @@ class Control {
     (void)vk, (void)shift;
     return false;
   }
+  // A character typed on it; by default the program's KeyPress hears it.
   virtual void handleChar(std::int16_t keyAscii) {
     if (onKeyPress) onKeyPress(keyAscii);
   }
