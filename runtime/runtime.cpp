@@ -597,7 +597,7 @@ void Runtime::pressByDialogKey(Form& f, Control* focused, Control& target, std::
                                std::int16_t shift) {
   if (f.keyPreview) f.Form_KeyDown(key, shift);
   if (key == 0) return;
-  // A focused button hears the key go down before it presses itself.
+  // The focused control hears the key go down before the key presses it.
   if (&target == focused && focused->onKeyDown) {
     focused->onKeyDown(key, shift);
     if (key == 0 || f.active_ != focused || !f.loaded_) return;
