@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -69,11 +70,61 @@ bool fileExists(const std::string& windowsName) {
   return exists(resolvePath(windowsName));
 }
 
+namespace {
+
+struct ReadFault {
+  FileFault fault;
+  int error = 0;
+};
+
+// An opened file is read only when it is a regular file of at most limit bytes; reading it
+// may wait from here on.
+std::optional<ReadFault> checkOpened(int fd, std::size_t limit, struct stat& st) {
+  if (::fstat(fd, &st) != 0) return ReadFault{FileFault::kUnreadable, errno};
+  if (!S_ISREG(st.st_mode)) return ReadFault{FileFault::kNotAFile};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return ReadFault{FileFault::kUnreadable, errno};
+  }
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+    return ReadFault{FileFault::kTooLarge};
+  }
+  return std::nullopt;
+}
+
+// Reads into bytes, sized as the file was, to the file's end.
+std::optional<ReadFault> readToEnd(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes) {
+  std::size_t have = 0;
+  std::uint8_t spare[4096];
+  for (;;) {
+    // Past the size fstat gave, the file has grown: read on in small steps up to the limit.
+    const bool inPlace = have < bytes.size();
+    std::uint8_t* into = inPlace ? bytes.data() + have : spare;
+    const std::size_t room = inPlace ? bytes.size() - have : sizeof spare;
+    const ssize_t n = ::read(fd, into, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ReadFault{FileFault::kUnreadable, errno};
+    }
+    if (n == 0) break;
+    const auto got = static_cast<std::size_t>(n);
+    if (!inPlace) {
+      if (got > limit - have) return ReadFault{FileFault::kTooLarge};
+      bytes.insert(bytes.end(), spare, spare + got);
+    }
+    have += got;
+  }
+  bytes.resize(have);
+  return std::nullopt;
+}
+
+}  // namespace
+
 FileRead readRegularFile(const std::string& path, std::size_t limit) {
   FileRead r;
-  auto fail = [&r](FileFault fault, int error = 0) {
-    r.fault = fault;
-    r.error = error;
+  auto fail = [&r](ReadFault f) {
+    r.fault = f.fault;
+    r.error = f.error;
     std::vector<std::uint8_t>().swap(r.bytes);
     return std::move(r);
   };
@@ -82,8 +133,8 @@ FileRead readRegularFile(const std::string& path, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    return fail(err == ENOENT || err == ENOTDIR ? FileFault::kMissing : FileFault::kUnreadable,
-                err);
+    return fail(
+        {err == ENOENT || err == ENOTDIR ? FileFault::kMissing : FileFault::kUnreadable, err});
   }
   struct Closer {
     int fd;
@@ -91,41 +142,12 @@ FileRead readRegularFile(const std::string& path, std::size_t limit) {
   } closer{fd};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(FileFault::kUnreadable, errno);
-  if (!S_ISREG(st.st_mode)) return fail(FileFault::kNotAFile);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return fail(FileFault::kUnreadable, errno);
-  }
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
-    return fail(FileFault::kTooLarge);
-  }
-
+  if (auto fault = checkOpened(fd, limit, st)) return fail(*fault);
   try {
     r.bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    std::uint8_t spare[4096];
-    for (;;) {
-      // Past the size fstat gave, the file has grown: read on in small steps up to the limit.
-      const bool inPlace = have < r.bytes.size();
-      std::uint8_t* into = inPlace ? r.bytes.data() + have : spare;
-      const std::size_t room = inPlace ? r.bytes.size() - have : sizeof spare;
-      const ssize_t n = ::read(fd, into, room);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail(FileFault::kUnreadable, errno);
-      }
-      if (n == 0) break;
-      const auto got = static_cast<std::size_t>(n);
-      if (!inPlace) {
-        if (got > limit - have) return fail(FileFault::kTooLarge);
-        r.bytes.insert(r.bytes.end(), spare, spare + got);
-      }
-      have += got;
-    }
-    r.bytes.resize(have);
+    if (auto fault = readToEnd(fd, limit, r.bytes)) return fail(*fault);
   } catch (const std::bad_alloc&) {
-    return fail(FileFault::kTooLarge);
+    return fail({FileFault::kTooLarge});
   }
   return r;
 }

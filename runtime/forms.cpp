@@ -7,10 +7,13 @@
 
 namespace rt {
 
+namespace {
+constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32;
+}  // namespace
+
 // ---- Control ---------------------------------------------------------------------------------
 
-Control::Control(Form& owner, std::string name, ControlKind kind)
-    : owner_(owner), name_(std::move(name)), kind_(kind) {
+Control::Control(Form& owner, std::string name) : owner_(owner), name_(std::move(name)) {
   owner_.addControl(this);
 }
 
@@ -37,15 +40,7 @@ bool Control::hasFocus() const {
 }
 
 bool Control::canFocus() const {
-  switch (kind_) {
-    case ControlKind::TextBox:
-    case ControlKind::CommandButton:
-    case ControlKind::CheckBox:
-    case ControlKind::Slider:
-      break;
-    default:
-      return false;
-  }
+  if (!canTakeFocus()) return false;
   for (const Control* c = this; c != nullptr; c = c->container) {
     if (!c->visible_ || !c->enabled_) return false;
   }
@@ -68,17 +63,41 @@ float Control::absTop() const {
 void Label::setCaption(std::string text) {
   caption = std::move(text);
   if (autoSize) {
-    render::TextSize size = render::measureText(font, caption);
+    render::TextSize size = render::measureText(form().runtime().textEngine(), font, caption);
     width = static_cast<float>(size.w * Runtime::kTwipsPerPixel);
     height = static_cast<float>(size.h * Runtime::kTwipsPerPixel);
   }
   changed();
 }
 
+// ---- CommandButton ---------------------------------------------------------------------------
+
 void CommandButton::press() {
   if (!enabled() || !visible()) return;
   if (onClick) onClick();
 }
+
+bool CommandButton::answersDialogKey(int vk) const {
+  bool mine = vk == kVkReturn ? isDefault : vk == kVkEscape && isCancel;
+  return mine && canFocus();
+}
+
+void CommandButton::handleKeyUp(int vk) {
+  if (vk == kVkSpace) press();
+}
+
+void CommandButton::handleMouseDown(float, float) {
+  pressedLook = true;
+  changed();
+}
+
+void CommandButton::handleMouseUp(bool over) {
+  pressedLook = false;
+  changed();
+  if (over) press();
+}
+
+// ---- CheckBox --------------------------------------------------------------------------------
 
 void CheckBox::setValue(std::int16_t v) {
   if (v < 0 || v > 2) raise(380);
@@ -86,6 +105,14 @@ void CheckBox::setValue(std::int16_t v) {
   value_ = v;
   changed();
   if (onClick) onClick();
+}
+
+void CheckBox::handleKeyUp(int vk) {
+  if (vk == kVkSpace) toggle();
+}
+
+void CheckBox::handleMouseUp(bool over) {
+  if (over && enabled()) toggle();
 }
 
 // ---- TextBox ---------------------------------------------------------------------------------
@@ -105,6 +132,11 @@ void TextBox::setSelStart(int start) {
   selStart_ = std::min<int>(start, static_cast<int>(text_.size()));
   selLength_ = 0;
   changed();
+}
+
+void TextBox::focusedByTab() {
+  setSelStart(0);
+  setSelLength(static_cast<int>(text_.size()));
 }
 
 void TextBox::setSelLength(int length) {
@@ -176,12 +208,20 @@ void TextBox::editKey(int vk, bool shift) {
 
 // ---- Timer -----------------------------------------------------------------------------------
 
-Timer::Timer(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Timer) {
+Timer::Timer(Form& f, std::string name) : Control(f, std::move(name)) {
   tabStop = false;
   setVisible(false);
 }
 
 Timer::~Timer() {
+  form().runtime().timerGone(*this);
+}
+
+void Timer::formLoaded() {
+  form().runtime().timerChanged(*this);
+}
+
+void Timer::formUnloaded() {
   form().runtime().timerGone(*this);
 }
 
@@ -239,6 +279,11 @@ void Slider::userKey(int vk) {
   }
   value_ = std::clamp(v, min, max);
   changed();
+}
+
+void Slider::handleMouseUp(bool over) {
+  (void)over;
+  if (enabled() && onClick) onClick();
 }
 
 void Slider::userClickAt(float xTwips) {

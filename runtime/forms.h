@@ -15,20 +15,11 @@ namespace rt {
 
 class Runtime;
 class Form;
-
-enum class ControlKind {
-  Label,
-  TextBox,
-  CommandButton,
-  CheckBox,
-  Frame,
-  Timer,
-  Image,
-  PictureBox,
-  Line,
-  Slider,
-  Custom,  // a hosted component that draws nothing and takes no input
-};
+template <class T>
+class FormRef;
+namespace render {
+class ControlPainter;
+}  // namespace render
 
 struct Font {
   std::string name = "MS Sans Serif";
@@ -42,16 +33,30 @@ enum class Align { Left, Right, Center };
 // Colours are 0x00RRGGBB; kDefaultColor means the system's colour for that part.
 inline constexpr std::uint32_t kDefaultColor = 0xFFFFFFFFu;
 
+// Where a control's caption is drawn, in pixels of the control.
+struct CaptionPlace {
+  enum class Kind {
+    None,
+    Wrapped,  // broken into lines within the area's width
+    OneLine,  // as it is, at the area's top-left
+  } kind = Kind::None;
+  int x = 0, y = 0, w = 0, h = 0;
+  Align align = Align::Left;
+  bool centredBlock = false;  // the lines centred on the area's height
+};
+
+// Controls without a window of their own are painted on their container, beneath those with one.
+enum class PaintLayer { None, Container, Window };
+
 class Control {
  public:
-  Control(Form& owner, std::string name, ControlKind kind);
+  Control(Form& owner, std::string name);
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
   Form& form() const { return owner_; }
   const std::string& name() const { return name_; }
-  ControlKind kind() const { return kind_; }
 
   // Design: position in twips relative to the container's client area.
   Control* container = nullptr;
@@ -73,7 +78,7 @@ class Control {
   // Takes the input focus (its form must be able to take input).
   void SetFocus();
   bool hasFocus() const;
-  // Can this control hold the focus: a kind that takes input, visible and enabled, with its
+  // Can this control hold the focus: one that takes input, visible and enabled, with its
   // container visible and enabled.
   bool canFocus() const;
 
@@ -87,55 +92,119 @@ class Control {
   std::function<void(std::int16_t& keyCode, std::int16_t shift)> onKeyUp;
   std::function<void(std::int16_t& keyAscii)> onKeyPress;
 
+  // What the control itself does with the user's input, called by the run time in the order of
+  // events once the program's handlers have had their turn.
+
+  // Whether it takes input at all (canFocus adds visible and enabled).
+  virtual bool canTakeFocus() const { return false; }
+  // Whether the pointer lands on it; where it does not, the pointer reaches what lies below.
+  virtual bool takesPointer() const { return true; }
+  // Enter, while it has the focus, is its own (a push button presses itself).
+  virtual bool takesEnter() const { return false; }
+  // Enter or Esc pressed anywhere on its form is its own (the Default or Cancel button).
+  virtual bool answersDialogKey(int vk) const {
+    (void)vk;
+    return false;
+  }
+  // Enter or Esc pressed it.
+  virtual void dialogKeyPressed() {}
+  // A key went down on it while it had the focus; false leaves the key to the form's
+  // navigation (the arrow keys move the focus).
+  virtual bool handleKeyDown(int vk, bool shift) {
+    (void)vk, (void)shift;
+    return false;
+  }
+  // A character typed on it; by default the program's KeyPress hears it.
+  virtual void handleChar(std::int16_t keyAscii) {
+    if (onKeyPress) onKeyPress(keyAscii);
+  }
+  virtual void handleKeyUp(int vk) { (void)vk; }
+  // The left button went down on it (the control is enabled and has the focus it can take),
+  // and came up again: over tells whether the pointer is still on it.
+  virtual void handleMouseDown(float xTwips, float yTwips) { (void)xTwips, (void)yTwips; }
+  virtual void handleMouseUp(bool over) { (void)over; }
+  // The Tab key brought the focus to it.
+  virtual void focusedByTab() {}
+  // Its form was loaded, or is being unloaded.
+  virtual void formLoaded() {}
+  virtual void formUnloaded() {}
+
+  // Its look, drawn when its form is painted.
+  virtual PaintLayer paintLayer() const { return PaintLayer::Window; }
+  virtual void paint(render::ControlPainter& p) const { (void)p; }
+  // Where its caption goes on a control of w x h pixels.
+  virtual CaptionPlace captionPlace(int w, int h) const {
+    (void)w, (void)h;
+    return {};
+  }
+
  protected:
   void changed();
 
  private:
   Form& owner_;
   std::string name_;
-  ControlKind kind_;
   bool enabled_ = true;
   bool visible_ = true;
 };
 
 class Label : public Control {
  public:
-  Label(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Label) {
-    tabStop = false;
-  }
+  Label(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   // With autoSize the label grows or shrinks to its caption's size whenever the caption is set.
   void setCaption(std::string text);
   bool wordWrap = true;
   bool autoSize = false;
+
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class CommandButton : public Control {
  public:
-  CommandButton(Form& f, std::string name)
-      : Control(f, std::move(name), ControlKind::CommandButton) {}
+  CommandButton(Form& f, std::string name) : Control(f, std::move(name)) {}
   bool isDefault = false;  // Enter presses it
   bool isCancel = false;   // Esc presses it
   std::function<void()> onClick;
   // Press the button as the user would (runs Click).
   void press();
   bool pressedLook = false;  // drawn pushed in while the pointer holds it
+
+  bool canTakeFocus() const override { return true; }
+  bool takesEnter() const override { return true; }
+  bool answersDialogKey(int vk) const override;
+  void dialogKeyPressed() override { press(); }
+  void handleKeyUp(int vk) override;
+  void handleMouseDown(float xTwips, float yTwips) override;
+  void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class CheckBox : public Control {
  public:
-  CheckBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::CheckBox) {}
+  CheckBox(Form& f, std::string name) : Control(f, std::move(name)) {}
   std::int16_t value() const { return value_; }
   // Setting the value from code runs Click when it changes.
   void setValue(std::int16_t v);
   std::function<void()> onClick;
 
+  bool canTakeFocus() const override { return true; }
+  void handleKeyUp(int vk) override;
+  void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
+
  private:
+  // The user's click or Space: checked becomes clear and anything else checked.
+  void toggle() { setValue(value_ == 0 ? 1 : 0); }
   std::int16_t value_ = 0;
 };
 
 class TextBox : public Control {
  public:
-  TextBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::TextBox) {}
+  TextBox(Form& f, std::string name) : Control(f, std::move(name)) {}
   // Text is kept as Windows-1252 bytes.
   const std::string& text() const { return text_; }
   void setText(std::string text);  // runs Change when it changes
@@ -151,6 +220,16 @@ class TextBox : public Control {
   void typeChar(std::uint8_t ch);
   void editKey(int vk, bool shift);
 
+  bool canTakeFocus() const override { return true; }
+  bool handleKeyDown(int vk, bool shift) override {
+    editKey(vk, shift);
+    return true;
+  }
+  void handleChar(std::int16_t keyAscii) override { typeChar(static_cast<std::uint8_t>(keyAscii)); }
+  // Tabbing into a text box selects its text, as Windows does.
+  void focusedByTab() override;
+  void paint(render::ControlPainter& p) const override;
+
  private:
   void replaceSelection(const std::string& with);
   std::string text_;
@@ -160,9 +239,11 @@ class TextBox : public Control {
 
 class Frame : public Control {
  public:
-  Frame(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Frame) {
-    tabStop = false;
-  }
+  Frame(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
+  // A frame passes clicks to what it holds.
+  bool takesPointer() const override { return false; }
+  void paint(render::ControlPainter& p) const override;
+  CaptionPlace captionPlace(int w, int h) const override;
 };
 
 class Timer : public Control {
@@ -179,6 +260,12 @@ class Timer : public Control {
   std::uint32_t startedAt = 0;
   bool armed() const { return timerEnabled_ && interval_ > 0; }
 
+  bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::None; }
+  // The run time counts the time of a loaded form's timers.
+  void formLoaded() override;
+  void formUnloaded() override;
+
  private:
   void restart();
   std::uint32_t interval_ = 0;
@@ -187,33 +274,36 @@ class Timer : public Control {
 
 class Image : public Control {
  public:
-  Image(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Image) {
-    tabStop = false;
-  }
+  Image(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   std::shared_ptr<const Picture> picture;
   bool stretch = false;
+
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
 };
 
 class PictureBox : public Control {
  public:
-  PictureBox(Form& f, std::string name) : Control(f, std::move(name), ControlKind::PictureBox) {
-    tabStop = false;
-  }
+  PictureBox(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   std::shared_ptr<const Picture> picture;
+
+  void paint(render::ControlPainter& p) const override;
 };
 
 class Line : public Control {
  public:
-  Line(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Line) {
-    tabStop = false;
-  }
+  Line(Form& f, std::string name) : Control(f, std::move(name)) { tabStop = false; }
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int borderWidth = 1;  // pixels
+
+  bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::Container; }
+  void paint(render::ControlPainter& p) const override;
 };
 
 class Slider : public Control {
  public:
-  Slider(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Slider) {}
+  Slider(Form& f, std::string name) : Control(f, std::move(name)) {}
   std::int32_t value() const { return value_; }
   void setValue(std::int32_t v);  // clamped to min..max; code does not raise Click
   std::int32_t min = 0;
@@ -227,6 +317,20 @@ class Slider : public Control {
   void userKey(int vk);
   void userClickAt(float xTwips);
 
+  bool canTakeFocus() const override { return true; }
+  bool handleKeyDown(int vk, bool shift) override {
+    (void)shift;
+    userKey(vk);
+    return true;
+  }
+  void handleMouseDown(float xTwips, float yTwips) override {
+    (void)yTwips;
+    userClickAt(xTwips);
+  }
+  // Click comes when the button is released, wherever the pointer is then.
+  void handleMouseUp(bool over) override;
+  void paint(render::ControlPainter& p) const override;
+
  private:
   std::int32_t value_ = 0;
 };
@@ -234,10 +338,12 @@ class Slider : public Control {
 // A hosted component (an ActiveX control) with no look and no input of its own.
 class CustomControl : public Control {
  public:
-  CustomControl(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Custom) {
+  CustomControl(Form& f, std::string name) : Control(f, std::move(name)) {
     tabStop = false;
     setVisible(false);
   }
+  bool takesPointer() const override { return false; }
+  PaintLayer paintLayer() const override { return PaintLayer::None; }
 };
 
 // Why a form is being unloaded, as QueryUnload is told.

@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/random.h"
 #include "runtime/render/render.h"
+#include "runtime/render/text_draw.h"
 #include "runtime/store.h"
 
 namespace rt {
@@ -42,7 +43,8 @@ Runtime::Runtime(device::Device& dev, std::string commandLine, std::string store
     : dev_(dev),
       command_(std::move(commandLine)),
       store_(std::make_unique<SettingsStore>(std::move(storeFolder))),
-      random_(std::make_unique<Random>()) {
+      random_(std::make_unique<Random>()),
+      text_(std::make_unique<render::TextEngine>()) {
   app_.legalCopyright = "Copyright (c) 1996 Nightjar Softworks. Freely distributable.";
   dev_.setHost(this);
 }
@@ -218,9 +220,7 @@ void Runtime::load(Form& f) {
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = false;
   f.deviceWindow_ = dev_.createWindow(d);
-  for (Control* c : f.controls_) {
-    if (c->kind() == ControlKind::Timer) timerChanged(static_cast<Timer&>(*c));
-  }
+  for (Control* c : f.controls_) c->formLoaded();
   trace().event("form.load", {{"name", f.name()}});
   f.Form_Load();
 }
@@ -291,9 +291,7 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
   f.loaded_ = false;
   f.visible_ = false;
   destroyWindow(f);
-  for (Control* c : f.controls_) {
-    if (c->kind() == ControlKind::Timer) timerGone(static_cast<Timer&>(*c));
-  }
+  for (Control* c : f.controls_) c->formUnloaded();
   if (capture_ == &f) {
     capture_ = nullptr;
     captureControl_ = nullptr;
@@ -363,12 +361,7 @@ void Runtime::moveFocus(Form& f, bool backwards) {
     i = backwards ? (pos + order.size() - 1) % order.size() : (pos + 1) % order.size();
   }
   setFocus(f, order[i]);
-  if (order[i]->kind() == ControlKind::TextBox) {
-    auto& t = static_cast<TextBox&>(*order[i]);
-    // Tabbing into a text box selects its text, as Windows does.
-    t.setSelStart(0);
-    t.setSelLength(static_cast<int>(t.text().size()));
-  }
+  order[i]->focusedByTab();
 }
 
 // ---- timers ----------------------------------------------------------------------------------
@@ -455,17 +448,12 @@ Form* Runtime::formAt(int x, int y) {
 Control* Runtime::controlAt(Form& f, float xTwips, float yTwips) {
   for (auto it = f.controls_.rbegin(); it != f.controls_.rend(); ++it) {
     Control* c = *it;
-    if (c->kind() == ControlKind::Timer || c->kind() == ControlKind::Line ||
-        c->kind() == ControlKind::Custom)
-      continue;
+    if (!c->takesPointer()) continue;
     bool shown = true;
     for (Control* p = c; p != nullptr; p = p->container) shown = shown && p->visible();
     if (!shown) continue;
     float l = c->absLeft(), t = c->absTop();
-    if (xTwips >= l && yTwips >= t && xTwips < l + c->width && yTwips < t + c->height) {
-      if (c->kind() == ControlKind::Frame) continue;  // a frame passes clicks to what it holds
-      return c;
-    }
+    if (xTwips >= l && yTwips >= t && xTwips < l + c->width && yTwips < t + c->height) return c;
   }
   return nullptr;
 }
@@ -544,205 +532,206 @@ void Runtime::dispatchKey(const device::Event& e) {
     if (e.kind == device::EventKind::KeyDown) boxKey(*b, e.vk);
     return;
   }
-  Form* f = inputForm();
-  if (e.kind == device::EventKind::KeyDown) {
-    keyTarget_ = f;
-    keyTargetGone_ = false;
-  } else if (e.kind == device::EventKind::Char) {
-    // The character of a key whose window has gone since is dropped with it.
-    if (keyTargetGone_) return;
-    if (keyTarget_ != nullptr) f = keyTarget_;
-  }
+  Form* f = keyForm(e.kind);
   if (f == nullptr) return;
   Control* c = f->active_;
-  std::int16_t shift = static_cast<std::int16_t>(shiftState_);
+  if (e.kind == device::EventKind::KeyDown)
+    keyDown(*f, c, static_cast<std::int16_t>(e.vk));
+  else if (e.kind == device::EventKind::Char)
+    charTyped(*f, c, e.ch);
+  else
+    keyUp(*f, c, static_cast<std::int16_t>(e.vk));
+}
 
-  if (e.kind == device::EventKind::KeyDown) {
-    std::int16_t key = static_cast<std::int16_t>(e.vk);
-    // Enter and Esc belong to the Default and Cancel buttons before any control sees them.
-    if (key == kVkReturn || key == kVkEscape) {
-      CommandButton* target = nullptr;
-      if (key == kVkReturn && c != nullptr && c->kind() == ControlKind::CommandButton) {
-        target = static_cast<CommandButton*>(c);
-      } else {
-        for (Control* x : f->controls_) {
-          if (x->kind() != ControlKind::CommandButton) continue;
-          auto* b = static_cast<CommandButton*>(x);
-          if ((key == kVkReturn ? b->isDefault : b->isCancel) && b->canFocus()) target = b;
-        }
-      }
-      if (target != nullptr) {
-        if (f->keyPreview) f->Form_KeyDown(key, shift);
-        if (key == 0) return;
-        // A focused button hears the key go down before it presses itself.
-        if (target == c && c->onKeyDown) {
-          c->onKeyDown(key, shift);
-          if (key == 0 || f->active_ != c || !f->loaded_) return;
-        }
-        target->press();
-        return;
-      }
-    }
-    if (f->keyPreview) {
-      f->Form_KeyDown(key, shift);
-      if (key == 0) return;
-    }
-    if (c == nullptr) {
-      if (!f->keyPreview) f->Form_KeyDown(key, shift);
-      return;
-    }
-    if (c->onKeyDown) c->onKeyDown(key, shift);
-    if (key == 0 || f->active_ != c || !f->loaded_) return;
-    if (key == kVkTab) {
-      moveFocus(*f, (shiftState_ & 1) != 0);
-    } else if (c->kind() == ControlKind::TextBox) {
-      static_cast<TextBox*>(c)->editKey(key, (shiftState_ & 1) != 0);
-    } else if (c->kind() == ControlKind::Slider) {
-      static_cast<Slider*>(c)->userKey(key);
-    } else if (key == 37 || key == 38 || key == 39 || key == 40) {
-      moveFocus(*f, key == 37 || key == 38);
-    }
-    return;
+Form* Runtime::keyForm(device::EventKind kind) {
+  Form* f = inputForm();
+  if (kind == device::EventKind::KeyDown) {
+    keyTarget_ = f;
+    keyTargetGone_ = false;
+  } else if (kind == device::EventKind::Char) {
+    // The character of a key whose window has gone since is dropped with it.
+    if (keyTargetGone_) return nullptr;
+    if (keyTarget_ != nullptr) f = keyTarget_;
   }
+  return f;
+}
 
-  if (e.kind == device::EventKind::Char) {
-    std::int16_t ascii = e.ch;
-    if (ascii == kVkReturn || ascii == kVkEscape || ascii == kVkTab) {
-      // Handled as keys; a text box of one line takes none of them.
-      if (f->keyPreview) f->Form_KeyPress(ascii);
-      return;
-    }
-    if (f->keyPreview) {
-      f->Form_KeyPress(ascii);
-      if (ascii == 0) return;
-    }
-    if (c == nullptr) {
-      if (!f->keyPreview) f->Form_KeyPress(ascii);
-      return;
-    }
-    if (c->kind() == ControlKind::TextBox) {
-      static_cast<TextBox*>(c)->typeChar(static_cast<std::uint8_t>(ascii));
-    } else if (c->onKeyPress) {
-      c->onKeyPress(ascii);
-    }
-    return;
-  }
-
-  // Key up.
-  std::int16_t key = static_cast<std::int16_t>(e.vk);
-  if (f->keyPreview) {
-    f->Form_KeyUp(key, shift);
-    if (key == 0) return;
+namespace {
+// KeyPreview shows the form a key before its focused control; a form without one hears the key
+// itself. True when the control is still to have the key.
+template <class Hear>
+bool formHearsFirst(const Form& f, const Control* c, std::int16_t& key, Hear hear) {
+  if (f.keyPreview) {
+    hear(key);
+    if (key == 0) return false;
   }
   if (c == nullptr) {
-    if (!f->keyPreview) f->Form_KeyUp(key, shift);
-    return;
+    if (!f.keyPreview) hear(key);
+    return false;
   }
-  if (c->onKeyUp) c->onKeyUp(key, shift);
-  if (key == kVkSpace && f->active_ == c && f->loaded_) {
-    if (c->kind() == ControlKind::CommandButton) {
-      static_cast<CommandButton*>(c)->press();
-    } else if (c->kind() == ControlKind::CheckBox) {
-      auto* b = static_cast<CheckBox*>(c);
-      b->setValue(b->value() == 0 ? 1 : 0);
+  return true;
+}
+
+bool isArrow(int vk) {
+  return vk >= 37 && vk <= 40;
+}
+}  // namespace
+
+void Runtime::keyDown(Form& f, Control* c, std::int16_t key) {
+  std::int16_t shift = static_cast<std::int16_t>(shiftState_);
+  // Enter and Esc belong to the Default and Cancel buttons before any control sees them.
+  if (key == kVkReturn || key == kVkEscape) {
+    if (Control* target = dialogKeyTarget(f, c, key)) {
+      pressByDialogKey(f, c, *target, key, shift);
+      return;
     }
+  }
+  auto hear = [&](std::int16_t& k) { f.Form_KeyDown(k, shift); };
+  if (!formHearsFirst(f, c, key, hear)) return;
+  if (c->onKeyDown) c->onKeyDown(key, shift);
+  if (key == 0 || f.active_ != c || !f.loaded_) return;
+  if (key == kVkTab) {
+    moveFocus(f, shiftDown());
+  } else if (!c->handleKeyDown(key, shiftDown()) && isArrow(key)) {
+    moveFocus(f, key == 37 || key == 38);
   }
 }
 
-void Runtime::dispatchMouse(const device::Event& e) {
-  std::int16_t button = static_cast<std::int16_t>(e.button);
+Control* Runtime::dialogKeyTarget(Form& f, Control* focused, int vk) {
+  if (vk == kVkReturn && focused != nullptr && focused->takesEnter()) return focused;
+  Control* target = nullptr;
+  for (Control* x : f.controls_)
+    if (x->answersDialogKey(vk)) target = x;
+  return target;
+}
+
+void Runtime::pressByDialogKey(Form& f, Control* focused, Control& target, std::int16_t key,
+                               std::int16_t shift) {
+  if (f.keyPreview) f.Form_KeyDown(key, shift);
+  if (key == 0) return;
+  // The focused control hears the key go down before the key presses it.
+  if (&target == focused && focused->onKeyDown) {
+    focused->onKeyDown(key, shift);
+    if (key == 0 || f.active_ != focused || !f.loaded_) return;
+  }
+  target.dialogKeyPressed();
+}
+
+void Runtime::charTyped(Form& f, Control* c, std::int16_t ascii) {
+  if (ascii == kVkReturn || ascii == kVkEscape || ascii == kVkTab) {
+    // Handled as keys; a text box of one line takes none of them.
+    if (f.keyPreview) f.Form_KeyPress(ascii);
+    return;
+  }
+  auto hear = [&](std::int16_t& k) { f.Form_KeyPress(k); };
+  if (!formHearsFirst(f, c, ascii, hear)) return;
+  c->handleChar(ascii);
+}
+
+void Runtime::keyUp(Form& f, Control* c, std::int16_t key) {
   std::int16_t shift = static_cast<std::int16_t>(shiftState_);
+  auto hear = [&](std::int16_t& k) { f.Form_KeyUp(k, shift); };
+  if (!formHearsFirst(f, c, key, hear)) return;
+  if (c->onKeyUp) c->onKeyUp(key, shift);
+  if (f.active_ == c && f.loaded_) c->handleKeyUp(key);
+}
+
+struct Runtime::PointerEvent {
+  std::int16_t button = 0;
+  std::int16_t shift = 0;
+  int outerX = 0, outerY = 0;  // from the window's outer top-left, in pixels
+  float x = 0, y = 0;          // in the client area, in twips
+  bool inClient = false;
+};
+
+void Runtime::dispatchMouse(const device::Event& e) {
   if (MessageBoxWindow* b = inputBox()) {
     if (boxMouse(*b, e)) return;
   }
-
   Form* f = capture_ != nullptr ? capture_ : formAt(e.x, e.y);
   if (f == nullptr) return;
-  device::Rect r = formScreenRect(*f);
-  int cx = e.x - r.x - f->frameX();
-  int cy = e.y - r.y - f->captionY();
-  float xt = static_cast<float>(cx * kTwipsPerPixel);
-  float yt = static_cast<float>(cy * kTwipsPerPixel);
+  PointerEvent p = pointerOn(*f, e);
+  if (e.kind == device::EventKind::MouseDown)
+    mouseDown(*f, p);
+  else if (e.kind == device::EventKind::MouseUp)
+    mouseUp(*f, p);
+  else
+    mouseMove(*f, p);
+}
 
-  if (e.kind == device::EventKind::MouseDown) {
-    if (modal_.empty() && inputForm() != f) {
-      // A click on a window below brings it to the top.
-      auto it = std::find_if(forms_.begin(), forms_.end(), [&](auto& p) { return p.get() == f; });
-      std::rotate(it, it + 1, forms_.end());
-      activate(*f);
-    }
-    capture_ = f;
-    if (render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y)) {
-      closeBoxDown_ = true;
-      pressCloseBox(*f, true);
-      return;
-    }
-    Control* c = (cx >= 0 && cy >= 0) ? controlAt(*f, xt, yt) : nullptr;
-    captureControl_ = c;
-    if (c == nullptr) {
-      if (cx >= 0 && cy >= 0) f->Form_MouseDown(button, shift, xt, yt);
-      return;
-    }
-    if (!c->enabled()) return;
-    if (c->canFocus() && f->active_ != c) setFocus(*f, c);
-    if (!f->loaded_) return;
-    if (c->kind() == ControlKind::CommandButton) {
-      static_cast<CommandButton*>(c)->pressedLook = true;
-      f->dirty_ = true;
-    } else if (c->kind() == ControlKind::Slider) {
-      static_cast<Slider*>(c)->userClickAt(xt);
-    }
+Runtime::PointerEvent Runtime::pointerOn(const Form& f, const device::Event& e) const {
+  PointerEvent p;
+  p.button = static_cast<std::int16_t>(e.button);
+  p.shift = static_cast<std::int16_t>(shiftState_);
+  device::Rect r = formScreenRect(f);
+  p.outerX = e.x - r.x;
+  p.outerY = e.y - r.y;
+  int cx = p.outerX - f.frameX();
+  int cy = p.outerY - f.captionY();
+  p.x = static_cast<float>(cx * kTwipsPerPixel);
+  p.y = static_cast<float>(cy * kTwipsPerPixel);
+  p.inClient = cx >= 0 && cy >= 0;
+  return p;
+}
+
+bool Runtime::onCloseBox(const Form& f, const PointerEvent& p) const {
+  return render::closeBoxRect(f).contains(p.outerX, p.outerY);
+}
+
+void Runtime::mouseDown(Form& f, const PointerEvent& p) {
+  if (modal_.empty() && inputForm() != &f) bringToTop(f);
+  capture_ = &f;
+  if (onCloseBox(f, p)) {
+    closeBoxDown_ = true;
+    pressCloseBox(f, true);
     return;
   }
-
-  if (e.kind == device::EventKind::MouseUp) {
-    Control* c = captureControl_;
-    bool closeBox = closeBoxDown_;
-    capture_ = nullptr;
-    captureControl_ = nullptr;
-    closeBoxDown_ = false;
-    if (closeBox) {
-      pressCloseBox(*f, false);
-      if (render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y)) unload(*f, vbFormControlMenu);
-      return;
-    }
-    if (c == nullptr) {
-      if (cx >= 0 && cy >= 0) f->Form_MouseUp(button, shift, xt, yt);
-      return;
-    }
-    bool over = controlAt(*f, xt, yt) == c;
-    switch (c->kind()) {
-      case ControlKind::CommandButton: {
-        auto* b = static_cast<CommandButton*>(c);
-        b->pressedLook = false;
-        f->dirty_ = true;
-        if (over) b->press();
-        break;
-      }
-      case ControlKind::CheckBox:
-        if (over && c->enabled()) {
-          auto* b = static_cast<CheckBox*>(c);
-          b->setValue(b->value() == 0 ? 1 : 0);
-        }
-        break;
-      case ControlKind::Slider:
-        if (c->enabled() && static_cast<Slider*>(c)->onClick) static_cast<Slider*>(c)->onClick();
-        break;
-      default:
-        break;
-    }
+  Control* c = p.inClient ? controlAt(f, p.x, p.y) : nullptr;
+  captureControl_ = c;
+  if (c == nullptr) {
+    if (p.inClient) f.Form_MouseDown(p.button, p.shift, p.x, p.y);
     return;
   }
+  if (!c->enabled()) return;
+  if (c->canFocus() && f.active_ != c) setFocus(f, c);
+  if (!f.loaded_) return;
+  c->handleMouseDown(p.x, p.y);
+}
 
-  // Mouse move: a held close box looks pressed while the pointer is on it.
+void Runtime::bringToTop(Form& f) {
+  // A click on a window below brings it to the top.
+  auto it = std::find_if(forms_.begin(), forms_.end(), [&](auto& q) { return q.get() == &f; });
+  std::rotate(it, it + 1, forms_.end());
+  activate(f);
+}
+
+void Runtime::mouseUp(Form& f, const PointerEvent& p) {
+  Control* c = captureControl_;
+  bool closeBox = closeBoxDown_;
+  capture_ = nullptr;
+  captureControl_ = nullptr;
+  closeBoxDown_ = false;
+  if (closeBox) {
+    pressCloseBox(f, false);
+    if (onCloseBox(f, p)) unload(f, vbFormControlMenu);
+    return;
+  }
+  if (c == nullptr) {
+    if (p.inClient) f.Form_MouseUp(p.button, p.shift, p.x, p.y);
+    return;
+  }
+  c->handleMouseUp(controlAt(f, p.x, p.y) == c);
+}
+
+void Runtime::mouseMove(Form& f, const PointerEvent& p) {
+  // A held close box looks pressed while the pointer is on it.
   if (closeBoxDown_) {
-    pressCloseBox(*f, render::closeBoxRect(*f).contains(e.x - r.x, e.y - r.y));
+    pressCloseBox(f, onCloseBox(f, p));
     return;
   }
   // The form hears it where no control is.
-  if (captureControl_ == nullptr && cx >= 0 && cy >= 0 && controlAt(*f, xt, yt) == nullptr) {
-    f->Form_MouseMove(lastMouseButton_, shift, xt, yt);
-  }
+  if (captureControl_ == nullptr && p.inClient && controlAt(f, p.x, p.y) == nullptr)
+    f.Form_MouseMove(lastMouseButton_, p.shift, p.x, p.y);
 }
 
 void Runtime::pressCloseBox(Form& f, bool pressed) {
@@ -755,26 +744,7 @@ void Runtime::pressCloseBox(Form& f, bool pressed) {
 
 std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
                              const std::string& title) {
-  auto box = std::make_unique<MessageBoxWindow>();
-  box->text = text;
-  box->flags = flags;
-  box->title = title.empty() ? app_.title : title;
-  box->layout = render::layoutMessageBox(box->text, flags, box->title);
-  device::Size screen = dev_.screenSize();
-  box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
-               box->layout.h};
-  device::WindowDesc d;
-  d.name = "msgbox";
-  d.title = box->title;
-  d.rect = box->rect;
-  d.kind = device::WindowKind::MessageBox;
-  d.visible = true;
-  box->window = dev_.createWindow(d);
-  box->modalDepth = modal_.size();
-  trace().event("msgbox",
-                {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
-  boxes_.push_back(std::move(box));
-  MessageBoxWindow* mine = boxes_.back().get();
+  MessageBoxWindow* mine = openBox(text, flags, title.empty() ? app_.title : title);
   struct Close {
     Runtime& rt;
     MessageBoxWindow* box;
@@ -797,6 +767,30 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
     if (c != nullptr && c->canFocus() && c->onGotFocus) c->onGotFocus();
   }
   return vbOK;
+}
+
+Runtime::MessageBoxWindow* Runtime::openBox(const std::string& text, std::int32_t flags,
+                                            const std::string& title) {
+  auto box = std::make_unique<MessageBoxWindow>();
+  box->text = text;
+  box->flags = flags;
+  box->title = title;
+  box->layout = render::layoutMessageBox(*text_, box->text, flags, box->title);
+  device::Size screen = dev_.screenSize();
+  box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
+               box->layout.h};
+  device::WindowDesc d;
+  d.name = "msgbox";
+  d.title = box->title;
+  d.rect = box->rect;
+  d.kind = device::WindowKind::MessageBox;
+  d.visible = true;
+  box->window = dev_.createWindow(d);
+  box->modalDepth = modal_.size();
+  trace().event("msgbox",
+                {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
+  boxes_.push_back(std::move(box));
+  return boxes_.back().get();
 }
 
 // ---- device::Host ----------------------------------------------------------------------------
@@ -835,7 +829,7 @@ void Runtime::repaint() {
     if (b->painted) continue;
     render::Canvas canvas;
     canvas.resize(b->rect.w, b->rect.h);
-    render::drawMessageBox(b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
+    render::drawMessageBox(*text_, b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
                            b->closePressed());
     dev_.presentWindow(b->window, canvas.px.data(), canvas.w, canvas.h, canvas.w);
     b->painted = true;

@@ -17,6 +17,9 @@ namespace rt {
 
 class SettingsStore;
 class Random;
+namespace render {
+class TextEngine;
+}
 
 // Message box flags the program uses.
 inline constexpr std::int32_t vbOKOnly = 0;
@@ -49,6 +52,8 @@ class Runtime : public device::Host {
 
   device::Device& device() { return dev_; }
   device::Tracer& trace() { return dev_.trace(); }
+  // The fonts and text caches that this run's windows and message boxes are drawn with.
+  render::TextEngine& textEngine() { return *text_; }
 
   // App and Screen objects.
   AppInfo& app() { return app_; }
@@ -123,8 +128,25 @@ class Runtime : public device::Host {
   // Hands an event to the window and the handler it is for.
   void dispatch(const device::Event& e);
   void route(const device::Event& e);
+  // Keys: the form they are for, then each kind of key event.
   void dispatchKey(const device::Event& e);
+  Form* keyForm(device::EventKind kind);
+  void keyDown(Form& f, Control* focused, std::int16_t key);
+  Control* dialogKeyTarget(Form& f, Control* focused, int vk);
+  void pressByDialogKey(Form& f, Control* focused, Control& target, std::int16_t key,
+                        std::int16_t shift);
+  void charTyped(Form& f, Control* focused, std::int16_t ascii);
+  void keyUp(Form& f, Control* focused, std::int16_t key);
+  bool shiftDown() const { return (shiftState_ & 1) != 0; }
+  // The pointer: the window it is for, then each kind of pointer event.
+  struct PointerEvent;
   void dispatchMouse(const device::Event& e);
+  PointerEvent pointerOn(const Form& f, const device::Event& e) const;
+  bool onCloseBox(const Form& f, const PointerEvent& p) const;
+  void mouseDown(Form& f, const PointerEvent& p);
+  void bringToTop(Form& f);
+  void mouseUp(Form& f, const PointerEvent& p);
+  void mouseMove(Form& f, const PointerEvent& p);
   void fireDueTimers();
   std::uint32_t msUntilNextTimer();
   void waitAndDispatch();
@@ -137,6 +159,8 @@ class Runtime : public device::Host {
   void moveFocus(Form& f, bool backwards);
   void syncWindow(Form& f);
   void destroyWindow(Form& f);
+  // A message box on the screen, centred, above every window.
+  MessageBoxWindow* openBox(const std::string& text, std::int32_t flags, const std::string& title);
   // The message box that takes the input, if any.
   MessageBoxWindow* inputBox() const;
   void boxKey(MessageBoxWindow& b, int vk);
@@ -152,6 +176,7 @@ class Runtime : public device::Host {
   AppInfo app_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Random> random_;
+  std::unique_ptr<render::TextEngine> text_;
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<std::unique_ptr<Form>> dead_;
   std::map<std::string, std::function<std::unique_ptr<Form>()>> formMakers_;

@@ -315,6 +315,113 @@ std::string homeFolder() {
   return ".";
 }
 
+// Waits for the lock of an opened lock file; nothing but a regular file is taken for one.
+void lockExclusively(const Fd& lock) {
+  if (lock.get() < 0) raiseForErrno(errno);
+  struct stat lockStat {};
+  if (::fstat(lock.get(), &lockStat) != 0) raiseForErrno(errno);
+  if (!S_ISREG(lockStat.st_mode)) raise(kErrPathFileAccess);
+  while (::flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) raiseForErrno(errno);
+  }
+}
+
+// A settings file's lines with what each of them reads as.
+struct Lines {
+  std::vector<std::string> text;
+  std::vector<Line> parsed;
+  explicit Lines(std::string_view content) : text(splitLines(content)) {
+    parsed.reserve(text.size());
+    for (const std::string& raw : text) parsed.push_back(parseLine(raw));
+  }
+  bool isHeader(std::size_t i) const {
+    return parsed[i].kind == Line::Kind::kSection || parsed[i].kind == Line::Kind::kBadSection;
+  }
+};
+
+// Where a key stands, looked up as get finds it, and the first section of its name.
+struct KeyPlace {
+  std::optional<std::size_t> keyAt;
+  std::optional<std::size_t> firstHeader;
+};
+
+KeyPlace findKey(const Lines& lines, std::string_view section, std::string_view key) {
+  KeyPlace place;
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines.text.size() && !place.keyAt; ++i) {
+    const Line& line = lines.parsed[i];
+    if (lines.isHeader(i)) {
+      inSection = line.kind == Line::Kind::kSection && equalFolded(line.name, section);
+      if (inSection && !place.firstHeader) place.firstHeader = i;
+    } else if (inSection && line.kind == Line::Kind::kKey && equalFolded(line.name, key)) {
+      place.keyAt = i;
+    }
+  }
+  return place;
+}
+
+// A new key goes to the first section of its name, after its last line that is not blank; a
+// new section goes at the end of the file.
+void insertKey(Lines& lines, const KeyPlace& place, std::string_view section, std::string newLine) {
+  if (place.firstHeader) {
+    std::size_t insertAt = *place.firstHeader + 1;
+    for (std::size_t j = insertAt; j < lines.text.size() && !lines.isHeader(j); ++j) {
+      if (lines.parsed[j].kind != Line::Kind::kBlank) insertAt = j + 1;
+    }
+    lines.text.insert(lines.text.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                      std::move(newLine));
+    return;
+  }
+  if (!lines.text.empty() && lines.parsed.back().kind != Line::Kind::kBlank) {
+    lines.text.emplace_back();
+  }
+  lines.text.push_back("[" + escape(section, Role::kSection) + "]");
+  lines.text.push_back(std::move(newLine));
+}
+
+// The file's content with the one key set.
+std::string withKey(std::string_view content, std::string_view section, std::string_view key,
+                    std::string_view value) {
+  Lines lines(content);
+  KeyPlace place = findKey(lines, section, key);
+  std::string escapedValue = escape(value, Role::kValue);
+  if (place.keyAt) {
+    // The key keeps its stored spelling.
+    std::string& line = lines.text[*place.keyAt];
+    line = line.substr(0, lines.parsed[*place.keyAt].keyEnd) + "=" + escapedValue;
+  } else {
+    insertKey(lines, place, section, escape(key, Role::kKey) + "=" + escapedValue);
+  }
+  std::string output;
+  for (const std::string& line : lines.text) {
+    output += line;
+    output += '\n';
+  }
+  return output;
+}
+
+// Writes a temporary file beside the settings file, flushes it and renames it over the old one,
+// so that a crash leaves the old file or the new one, never a part.
+void replaceFile(const std::string& folder, const std::string& path, std::string_view output) {
+  // mkstemp creates the file 0600, so the settings are never readable by others.
+  std::string tempName = path + std::string(kTempInfix) + std::string(kTempRandom, 'X');
+  Fd temp(::mkstemp(tempName.data()));
+  if (temp.get() < 0) raiseForErrno(errno);
+  int err = writeAll(temp.get(), output);
+  if (err == 0 && ::fchmod(temp.get(), 0600) != 0) err = errno;
+  if (err == 0 && ::fsync(temp.get()) != 0) err = errno;
+  if (int closeErr = temp.close(); err == 0) err = closeErr;
+  if (err == 0 && ::rename(tempName.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tempName.c_str());
+    raiseForErrno(err);
+  }
+  // The rename itself reaches the disk once the folder is flushed.
+  if (Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.get() >= 0) {
+    ::fsync(dir.get());
+  }
+}
+
 }  // namespace
 
 std::string SettingsStore::defaultFolder() {
@@ -363,85 +470,16 @@ void SettingsStore::save(std::string_view application, std::string_view section,
 
   // A separate lock file: the settings file itself is replaced by each save, so a lock on it
   // would not exclude a writer that opened the new one. A link planted at its name is not
-  // followed, and nothing but a regular file is taken for it.
+  // followed.
   Fd lock(::open((path + ".lock").c_str(),
                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-  if (lock.get() < 0) raiseForErrno(errno);
-  struct stat lockStat {};
-  if (::fstat(lock.get(), &lockStat) != 0) raiseForErrno(errno);
-  if (!S_ISREG(lockStat.st_mode)) raise(kErrPathFileAccess);
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) raiseForErrno(errno);
-  }
+  lockExclusively(lock);
   removeLeftTemporaries(folder, path.substr(path.rfind('/') + 1));
 
   int readErr = 0;
   std::optional<std::string> content = readSettings(path, readErr);
   if (!content) raiseForErrno(readErr);
-  std::vector<std::string> lines = splitLines(*content);
-  std::vector<Line> parsed;
-  parsed.reserve(lines.size());
-  for (const std::string& raw : lines) parsed.push_back(parseLine(raw));
-  auto isHeader = [&](std::size_t i) {
-    return parsed[i].kind == Line::Kind::kSection || parsed[i].kind == Line::Kind::kBadSection;
-  };
-
-  // The key is looked up as get finds it; a new key goes to the first matching section.
-  std::optional<std::size_t> keyAt;
-  std::optional<std::size_t> firstHeader;
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.size() && !keyAt; ++i) {
-    if (isHeader(i)) {
-      inSection = parsed[i].kind == Line::Kind::kSection && equalFolded(parsed[i].name, section);
-      if (inSection && !firstHeader) firstHeader = i;
-    } else if (inSection && parsed[i].kind == Line::Kind::kKey &&
-               equalFolded(parsed[i].name, key)) {
-      keyAt = i;
-    }
-  }
-
-  std::string escapedValue = escape(value, Role::kValue);
-  if (keyAt) {
-    // The key keeps its stored spelling.
-    lines[*keyAt] = lines[*keyAt].substr(0, parsed[*keyAt].keyEnd) + "=" + escapedValue;
-  } else {
-    std::string newLine = escape(key, Role::kKey) + "=" + escapedValue;
-    if (firstHeader) {
-      // After the section's last line that is not blank.
-      std::size_t insertAt = *firstHeader + 1;
-      for (std::size_t j = insertAt; j < lines.size() && !isHeader(j); ++j) {
-        if (parsed[j].kind != Line::Kind::kBlank) insertAt = j + 1;
-      }
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), newLine);
-    } else {
-      if (!lines.empty() && parsed.back().kind != Line::Kind::kBlank) lines.emplace_back();
-      lines.push_back("[" + escape(section, Role::kSection) + "]");
-      lines.push_back(newLine);
-    }
-  }
-  std::string output;
-  for (const std::string& line : lines) {
-    output += line;
-    output += '\n';
-  }
-
-  // mkstemp creates the file 0600, so the settings are never readable by others.
-  std::string tempName = path + std::string(kTempInfix) + std::string(kTempRandom, 'X');
-  Fd temp(::mkstemp(tempName.data()));
-  if (temp.get() < 0) raiseForErrno(errno);
-  int err = writeAll(temp.get(), output);
-  if (err == 0 && ::fchmod(temp.get(), 0600) != 0) err = errno;
-  if (err == 0 && ::fsync(temp.get()) != 0) err = errno;
-  if (int closeErr = temp.close(); err == 0) err = closeErr;
-  if (err == 0 && ::rename(tempName.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tempName.c_str());
-    raiseForErrno(err);
-  }
-  // The rename itself reaches the disk once the folder is flushed.
-  if (Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.get() >= 0) {
-    ::fsync(dir.get());
-  }
+  replaceFile(folder, path, withKey(*content, section, key, value));
 }
 
 }  // namespace rt

@@ -62,27 +62,31 @@ double radixVal(ValCursor& cursor, int radix) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-}  // namespace
-
-double val(std::string_view text) {
-  ValCursor cursor(text);
-  if (cursor.peek() == '&') {
-    std::size_t start = cursor.position();
+// "&H" or "&O" and the integer after it; any other "&" reads as 0.
+double prefixedVal(ValCursor& cursor) {
+  std::size_t start = cursor.position();
+  cursor.advance();
+  char kind = foldAscii(cursor.peek());
+  if (kind == 'H' || kind == 'O') {
     cursor.advance();
-    char kind = foldAscii(cursor.peek());
-    if (kind == 'H' || kind == 'O') {
-      cursor.advance();
-      return radixVal(cursor, kind == 'H' ? 16 : 8);
-    }
-    cursor.reset(start);
-    return 0;
+    return radixVal(cursor, kind == 'H' ? 16 : 8);
   }
+  cursor.reset(start);
+  return 0;
+}
 
+// A sign, if there is one; true for minus.
+bool readSign(ValCursor& cursor) {
   bool negative = false;
   if (cursor.peek() == '+' || cursor.peek() == '-') {
     negative = cursor.peek() == '-';
     cursor.advance();
   }
+  return negative;
+}
+
+// The digits of the mantissa and at most one point; empty when there is no digit.
+std::string readMantissa(ValCursor& cursor) {
   std::string mantissa;
   bool point = false;
   bool anyDigit = false;
@@ -99,44 +103,54 @@ double val(std::string_view text) {
     }
     cursor.advance();
   }
-  if (!anyDigit) return 0;
+  return anyDigit ? mantissa : std::string();
+}
 
-  // The exponent counts only when at least one digit follows the letter (and its sign).
+// The exponent after E or D counts only when at least one digit follows the letter (and its
+// sign); else 0, and the cursor stays before the letter.
+std::int64_t readExponent(ValCursor& cursor) {
   std::int64_t exponent = 0;
   char letter = foldAscii(cursor.peek());
-  if (letter == 'E' || letter == 'D') {
-    std::size_t before = cursor.position();
-    cursor.advance();
-    bool expNegative = false;
-    if (cursor.peek() == '+' || cursor.peek() == '-') {
-      expNegative = cursor.peek() == '-';
-      cursor.advance();
-    }
-    if (isDigit(cursor.peek())) {
-      while (isDigit(cursor.peek())) {
-        if (exponent < 100000) exponent = exponent * 10 + (cursor.peek() - '0');
-        cursor.advance();
-      }
-      if (expNegative) exponent = -exponent;
-    } else {
-      cursor.reset(before);
-    }
+  if (letter != 'E' && letter != 'D') return 0;
+  std::size_t before = cursor.position();
+  cursor.advance();
+  bool expNegative = readSign(cursor);
+  if (!isDigit(cursor.peek())) {
+    cursor.reset(before);
+    return 0;
   }
+  while (isDigit(cursor.peek())) {
+    if (exponent < 100000) exponent = exponent * 10 + (cursor.peek() - '0');
+    cursor.advance();
+  }
+  return expNegative ? -exponent : exponent;
+}
 
+// A number beyond a double's range: too small reads as 0; too large is an overflow.
+double outOfRange(const std::string& mantissa, std::int64_t exponent) {
+  std::size_t firstSignificant = mantissa.find_first_not_of("0.");
+  if (firstSignificant == std::string::npos) return 0;
+  std::size_t pointAt = mantissa.find('.');
+  if (pointAt == std::string::npos) pointAt = mantissa.size();
+  std::int64_t magnitude =
+      exponent + static_cast<std::int64_t>(pointAt) - static_cast<std::int64_t>(firstSignificant);
+  if (magnitude > 0) raise(kErrOverflow);
+  return 0;
+}
+
+}  // namespace
+
+double val(std::string_view text) {
+  ValCursor cursor(text);
+  if (cursor.peek() == '&') return prefixedVal(cursor);
+  bool negative = readSign(cursor);
+  std::string mantissa = readMantissa(cursor);
+  if (mantissa.empty()) return 0;
+  std::int64_t exponent = readExponent(cursor);
   std::string number = mantissa + "e" + std::to_string(exponent);
   double result = 0;
   auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
-  if (ec == std::errc::result_out_of_range) {
-    // Too small reads as 0; too large is an overflow.
-    std::size_t firstSignificant = mantissa.find_first_not_of("0.");
-    if (firstSignificant == std::string::npos) return 0;
-    std::size_t pointAt = mantissa.find('.');
-    if (pointAt == std::string::npos) pointAt = mantissa.size();
-    std::int64_t magnitude =
-        exponent + static_cast<std::int64_t>(pointAt) - static_cast<std::int64_t>(firstSignificant);
-    if (magnitude > 0) raise(kErrOverflow);
-    return 0;
-  }
+  if (ec == std::errc::result_out_of_range) return outOfRange(mantissa, exponent);
   return negative ? -result : result;
 }
 
@@ -144,18 +158,16 @@ std::string decimalText(std::int64_t value) {
   return std::to_string(value);
 }
 
-std::string formatNumber(double value, std::string_view pattern) {
-  std::size_t pointAt = pattern.find('.');
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c != '0' && c != '#' && !(c == '.' && i == pointAt)) raise(kErrInvalidCall);
-  }
-  if (!std::isfinite(value)) raise(kErrOverflow);
-  std::string_view intPattern = pattern.substr(0, pointAt);
-  std::string_view fracPattern =
-      pointAt == std::string_view::npos ? std::string_view() : pattern.substr(pointAt + 1);
+namespace {
 
-  // Fifteen significant digits, as the run time formats a double.
+// A number as decimal digits on either side of its point.
+struct Decimal {
+  std::string whole;
+  std::string fraction;
+};
+
+// Fifteen significant digits of |value|, as the run time formats a double, around the point.
+Decimal decimalDigits(double value) {
   std::array<char, 64> buffer{};
   auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
                                  std::chars_format::scientific, 14);
@@ -170,52 +182,71 @@ std::string formatNumber(double value, std::string_view pattern) {
   if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
   std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
 
-  // Split into whole and fraction digits around the decimal point.
-  std::string whole;
-  std::string fraction;
+  Decimal d;
   int intCount = exponent + 1;
   if (intCount <= 0) {
-    fraction = std::string(static_cast<std::size_t>(-intCount), '0') + digits;
+    d.fraction = std::string(static_cast<std::size_t>(-intCount), '0') + digits;
   } else if (static_cast<std::size_t>(intCount) >= digits.size()) {
-    whole = digits + std::string(static_cast<std::size_t>(intCount) - digits.size(), '0');
+    d.whole = digits + std::string(static_cast<std::size_t>(intCount) - digits.size(), '0');
   } else {
-    whole = digits.substr(0, static_cast<std::size_t>(intCount));
-    fraction = digits.substr(static_cast<std::size_t>(intCount));
+    d.whole = digits.substr(0, static_cast<std::size_t>(intCount));
+    d.fraction = digits.substr(static_cast<std::size_t>(intCount));
   }
+  return d;
+}
 
-  // Round to the pattern's decimals, halves away from zero.
-  std::size_t fracCount = fracPattern.size();
-  bool roundUp = fraction.size() > fracCount && fraction[fracCount] >= '5';
-  fraction.resize(fracCount, '0');
-  if (roundUp) {
-    std::string all = whole + fraction;
-    std::size_t i = all.size();
-    while (i > 0 && all[i - 1] == '9') all[--i] = '0';
-    if (i == 0) {
-      all.insert(all.begin(), '1');
-    } else {
-      ++all[i - 1];
-    }
-    whole = all.substr(0, all.size() - fracCount);
-    fraction = all.substr(all.size() - fracCount);
+// Rounded to fracCount decimals, halves away from zero.
+void roundTo(Decimal& d, std::size_t fracCount) {
+  bool roundUp = d.fraction.size() > fracCount && d.fraction[fracCount] >= '5';
+  d.fraction.resize(fracCount, '0');
+  if (!roundUp) return;
+  std::string all = d.whole + d.fraction;
+  std::size_t i = all.size();
+  while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+  if (i == 0) {
+    all.insert(all.begin(), '1');
+  } else {
+    ++all[i - 1];
   }
+  d.whole = all.substr(0, all.size() - fracCount);
+  d.fraction = all.substr(all.size() - fracCount);
+}
 
-  std::size_t firstNonZero = whole.find_first_not_of('0');
-  whole = firstNonZero == std::string::npos ? std::string() : whole.substr(firstNonZero);
+// As many digits on each side as the pattern's '0's require, and no more zeros than that.
+void fitToPattern(Decimal& d, std::string_view intPattern, std::string_view fracPattern) {
+  std::size_t firstNonZero = d.whole.find_first_not_of('0');
+  d.whole = firstNonZero == std::string::npos ? std::string() : d.whole.substr(firstNonZero);
   std::size_t firstZero = intPattern.find('0');
   std::size_t mandatoryWhole =
       firstZero == std::string_view::npos ? 0 : intPattern.size() - firstZero;
-  if (whole.size() < mandatoryWhole) whole.insert(0, mandatoryWhole - whole.size(), '0');
+  if (d.whole.size() < mandatoryWhole) d.whole.insert(0, mandatoryWhole - d.whole.size(), '0');
 
   std::size_t lastZero = fracPattern.rfind('0');
   std::size_t mandatoryFrac = lastZero == std::string_view::npos ? 0 : lastZero + 1;
-  while (fraction.size() > mandatoryFrac && fraction.back() == '0') fraction.pop_back();
+  while (d.fraction.size() > mandatoryFrac && d.fraction.back() == '0') d.fraction.pop_back();
+}
 
-  bool nonZero = (whole + fraction).find_first_not_of('0') != std::string::npos;
+}  // namespace
+
+std::string formatNumber(double value, std::string_view pattern) {
+  std::size_t pointAt = pattern.find('.');
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c != '0' && c != '#' && !(c == '.' && i == pointAt)) raise(kErrInvalidCall);
+  }
+  if (!std::isfinite(value)) raise(kErrOverflow);
+  std::string_view intPattern = pattern.substr(0, pointAt);
+  std::string_view fracPattern =
+      pointAt == std::string_view::npos ? std::string_view() : pattern.substr(pointAt + 1);
+
+  Decimal d = decimalDigits(value);
+  roundTo(d, fracPattern.size());
+  fitToPattern(d, intPattern, fracPattern);
+  bool nonZero = (d.whole + d.fraction).find_first_not_of('0') != std::string::npos;
   std::string result = value < 0 && nonZero ? "-" : "";
-  result += whole;
+  result += d.whole;
   if (pointAt != std::string_view::npos) result += '.';
-  result += fraction;
+  result += d.fraction;
   return result;
 }
 

@@ -58,7 +58,7 @@ std::int32_t injectedPrimaryFault(const DisplayState& display, std::uint32_t n) 
   return plan != nullptr ? plan->primaryCopy(n) : 0;
 }
 
-bool allZero(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+bool allZero(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
   return a == 0 && b == 0 && c == 0 && d == 0;
 }
 
@@ -117,6 +117,19 @@ bool MhDirectDrawSurface::isLost() const {
   return validSince_ < display_->losses;
 }
 
+// One Blt's rectangles in 64 bits, destination then source.
+struct MhDirectDrawSurface::BltRects {
+  std::int64_t dx, dy, dw, dh;
+  std::int64_t sx, sy, sw, sh;
+  bool wholeDest = false;  // the destination was given as all zeros
+  bool empty() const { return dw == 0 || dh == 0 || sw == 0 || sh == 0; }
+};
+
+// The part of the screen a copy may draw on, [x0, x1) x [y0, y1).
+struct MhDirectDrawSurface::ScreenClip {
+  std::int64_t x0, y0, x1, y1;
+};
+
 std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTop,
                                       std::int32_t destWidth, std::int32_t destHeight,
                                       const std::shared_ptr<MhDirectDrawSurface>& source,
@@ -124,138 +137,186 @@ std::int32_t MhDirectDrawSurface::Blt(std::int32_t destLeft, std::int32_t destTo
                                       std::int32_t sourceWidth, std::int32_t sourceHeight,
                                       std::int32_t dwFlags, const MhDDBLTFX* /*lpDDBltFx*/) {
   DisplayState& display = *display_;
-  if (display.tracer != nullptr && display.tracer->bltEnabled()) {
-    display.tracer->event("blt", {{"dst", name_},
-                                  {"dx", std::to_string(destLeft)},
-                                  {"dy", std::to_string(destTop)},
-                                  {"dw", std::to_string(destWidth)},
-                                  {"dh", std::to_string(destHeight)},
-                                  {"src", source ? source->name_ : std::string()},
-                                  {"sx", std::to_string(sourceLeft)},
-                                  {"sy", std::to_string(sourceTop)},
-                                  {"sw", std::to_string(sourceWidth)},
-                                  {"sh", std::to_string(sourceHeight)},
-                                  {"flags", std::to_string(dwFlags)}});
-  }
+  BltRects rects{destLeft,   destTop,   destWidth,   destHeight,
+                 sourceLeft, sourceTop, sourceWidth, sourceHeight};
+  traceBlt(display, rects, source.get(), dwFlags);
   // Traced first: the trace shows every copy asked for, one that fails included.
   failIfInjected(display_.get(), "Blt");
+  checkBlt(rects, source.get(), dwFlags);
+  rects = wholeSurfaces(rects, *source);
+  const bool keyed = (dwFlags & DDBLT_KEYSRC) != 0;
+  if (!primary_)
+    copyToOffscreen(rects, *source, keyed);
+  else
+    copyToScreen(display, rects, *source);
+  return DD_OK;
+}
 
+void MhDirectDrawSurface::traceBlt(DisplayState& display, const BltRects& r,
+                                   const MhDirectDrawSurface* source, std::int32_t dwFlags) const {
+  if (display.tracer == nullptr || !display.tracer->bltEnabled()) return;
+  display.tracer->event("blt", {{"dst", name_},
+                                {"dx", std::to_string(r.dx)},
+                                {"dy", std::to_string(r.dy)},
+                                {"dw", std::to_string(r.dw)},
+                                {"dh", std::to_string(r.dh)},
+                                {"src", source != nullptr ? source->name_ : std::string()},
+                                {"sx", std::to_string(r.sx)},
+                                {"sy", std::to_string(r.sy)},
+                                {"sw", std::to_string(r.sw)},
+                                {"sh", std::to_string(r.sh)},
+                                {"flags", std::to_string(dwFlags)}});
+}
+
+void MhDirectDrawSurface::checkBlt(const BltRects& r, const MhDirectDrawSurface* source,
+                                   std::int32_t dwFlags) const {
   // Colour fills, raster operations and effects are not offered; the screen cannot be read
   // back, and a keyed copy to it would need what lies under it.
   if ((dwFlags & ~kBltFlagsTaken) != 0) fail(DDERR_UNSUPPORTED);
-  if (!source) fail(DDERR_INVALIDPARAMS);
+  if (source == nullptr) fail(DDERR_INVALIDPARAMS);
   if (source->primary_) fail(DDERR_UNSUPPORTED);
   const bool keyed = (dwFlags & DDBLT_KEYSRC) != 0;
   if (keyed && primary_) fail(DDERR_UNSUPPORTED);
   if (keyed && !source->hasSrcKey_) fail(DDERR_INVALIDPARAMS);
-  if (destWidth < 0 || destHeight < 0 || sourceWidth < 0 || sourceHeight < 0)
-    fail(DDERR_INVALIDRECT);
+  if (r.dw < 0 || r.dh < 0 || r.sw < 0 || r.sh < 0) fail(DDERR_INVALIDRECT);
   if (isLost() || source->isLost()) fail(DDERR_SURFACELOST);
+}
 
-  std::int64_t sx = sourceLeft, sy = sourceTop, sw = sourceWidth, sh = sourceHeight;
-  if (allZero(sourceLeft, sourceTop, sourceWidth, sourceHeight)) {
-    sx = sy = 0;
-    sw = source->width_;
-    sh = source->height_;
+MhDirectDrawSurface::BltRects MhDirectDrawSurface::wholeSurfaces(
+    BltRects r, const MhDirectDrawSurface& source) {
+  if (allZero(r.sx, r.sy, r.sw, r.sh)) {
+    r.sw = source.width_;
+    r.sh = source.height_;
   }
-  std::int64_t dx = destLeft, dy = destTop, dw = destWidth, dh = destHeight;
-  const bool wholeDest = allZero(destLeft, destTop, destWidth, destHeight);
-  const std::uint32_t* key = keyed ? &source->srcKey_ : nullptr;
-  const blit::Image from{source->pixels_.data(), source->width_};
+  // The whole destination is the surface's or the screen's size: the copy decides.
+  r.wholeDest = allZero(r.dx, r.dy, r.dw, r.dh);
+  return r;
+}
 
-  if (!primary_) {
-    if (wholeDest) {
-      dw = width_;
-      dh = height_;
-    }
-    if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return DD_OK;
-    const blit::Axis ax = blit::mapAxis(dx, dw, sx, sw, 0, width_, source->width_);
-    const blit::Axis ay = blit::mapAxis(dy, dh, sy, sh, 0, height_, source->height_);
-    if (source.get() == this) {
-      // A copy within one surface reads from a snapshot, so overlapping rectangles work.
-      const std::vector<std::uint32_t> snapshot = pixels_;
-      blit::copy(ax, ay, {snapshot.data(), width_}, {pixels_.data(), width_}, key);
-    } else {
-      blit::copy(ax, ay, from, {pixels_.data(), width_}, key);
-    }
-    markChanged({static_cast<int>(ax.first), static_cast<int>(ay.first), static_cast<int>(ax.count),
-                 static_cast<int>(ay.count)});
-    return DD_OK;
+void MhDirectDrawSurface::copyToOffscreen(BltRects r, const MhDirectDrawSurface& source,
+                                          bool keyed) {
+  if (r.wholeDest) {
+    r.dw = width_;
+    r.dh = height_;
   }
+  if (r.empty()) return;
+  const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, 0, width_, source.width_);
+  const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, 0, height_, source.height_);
+  const std::uint32_t* key = keyed ? &source.srcKey_ : nullptr;
+  if (&source == this) {
+    // A copy within one surface reads from a snapshot, so overlapping rectangles work.
+    const std::vector<std::uint32_t> snapshot = pixels_;
+    blit::copy(ax, ay, {snapshot.data(), width_}, {pixels_.data(), width_}, key);
+  } else {
+    blit::copy(ax, ay, {source.pixels_.data(), source.width_}, {pixels_.data(), width_}, key);
+  }
+  markChanged({static_cast<int>(ax.first), static_cast<int>(ay.first), static_cast<int>(ax.count),
+               static_cast<int>(ay.count)});
+}
 
-  // A copy to the screen.
+void MhDirectDrawSurface::copyToScreen(DisplayState& display, BltRects r,
+                                       MhDirectDrawSurface& source) {
+  countScreenCopy(display);
+  const std::optional<ScreenClip> clip = placeOnScreen(display, r);
+  if (!clip || r.empty()) return;
+  const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, clip->x0, clip->x1, source.width_);
+  const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, clip->y0, clip->y1, source.height_);
+  if (ax.count <= 0 || ay.count <= 0) return;
+  if (!ax.stretched && !ay.stretched)
+    presentStraight(display, source, ax, ay);
+  else
+    presentStretched(display, source, ax, ay);
+  ++display.presents;
+  if (display.tracer != nullptr && display.tracer->enabled())
+    display.tracer->event("present", {{"n", std::to_string(display.presents)}});
+}
+
+void MhDirectDrawSurface::countScreenCopy(DisplayState& display) {
   const std::uint32_t n = ++display.copies;
   if (const std::int32_t fault = injectedPrimaryFault(display, n); fault != 0) {
     if (fault == DDERR_SURFACELOST) ++display.losses;
     failInjected(fault);
   }
+}
+
+std::optional<MhDirectDrawSurface::ScreenClip> MhDirectDrawSurface::placeOnScreen(
+    DisplayState& display, BltRects& r) const {
   const device::Size screen = display.port->screenSize();
-  std::int64_t clipX0 = 0, clipY0 = 0, clipX1 = screen.w, clipY1 = screen.h;
-  if (wholeDest) {
-    dw = screen.w;
-    dh = screen.h;
+  ScreenClip clip{0, 0, screen.w, screen.h};
+  // The destination is in the clip window's client coordinates, the whole of it the screen.
+  if (r.wholeDest) {
+    r.dw = screen.w;
+    r.dh = screen.h;
   } else if (clipWindow_ != 0) {
     const std::optional<device::Rect> client = display.port->clientRect(clipWindow_);
-    if (!client) return DD_OK;
-    dx += client->x;
-    dy += client->y;
+    if (!client) return std::nullopt;
+    r.dx += client->x;
+    r.dy += client->y;
   }
+  // The clipper cuts the copy to its window.
   if (clipper_ && clipper_->hWnd() != 0) {
     const std::optional<device::Rect> client = display.port->clientRect(clipper_->hWnd());
-    if (!client) return DD_OK;
-    clipX0 = std::max<std::int64_t>(clipX0, client->x);
-    clipY0 = std::max<std::int64_t>(clipY0, client->y);
-    clipX1 = std::min<std::int64_t>(clipX1, std::int64_t{client->x} + client->w);
-    clipY1 = std::min<std::int64_t>(clipY1, std::int64_t{client->y} + client->h);
+    if (!client) return std::nullopt;
+    clip.x0 = std::max<std::int64_t>(clip.x0, client->x);
+    clip.y0 = std::max<std::int64_t>(clip.y0, client->y);
+    clip.x1 = std::min<std::int64_t>(clip.x1, std::int64_t{client->x} + client->w);
+    clip.y1 = std::min<std::int64_t>(clip.y1, std::int64_t{client->y} + client->h);
   }
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return DD_OK;
-  const blit::Axis ax = blit::mapAxis(dx, dw, sx, sw, clipX0, clipX1, source->width_);
-  const blit::Axis ay = blit::mapAxis(dy, dh, sy, sh, clipY0, clipY1, source->height_);
-  if (ax.count <= 0 || ay.count <= 0) return DD_OK;
+  return clip;
+}
 
+void MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+                                          const blit::Axis& ax, const blit::Axis& ay) {
+  // The screen takes its rows straight from the source: the one copy of this Blt. When it
+  // already shows this surface, placed as now, only what changed since has to go.
+  const device::Rect rect{static_cast<int>(ax.first), static_cast<int>(ay.first),
+                          static_cast<int>(ax.count), static_cast<int>(ay.count)};
+  const std::int64_t fromX = ax.first + ax.offset, fromY = ay.first + ay.offset;
+  const bool same = display.shownSource == &source && !source.allChanged_ &&
+                    display.shownAt.x == rect.x && display.shownAt.y == rect.y &&
+                    display.shownAt.w == rect.w && display.shownAt.h == rect.h &&
+                    display.shownFromX == fromX && display.shownFromY == fromY;
+  const blit::Image from{source.pixels_.data(), source.width_};
+  if (same)
+    presentChanges(display, source, rect, fromX, fromY);
+  else
+    display.port->present(from.pixels + fromY * from.pitch + fromX, rect.w, rect.h, source.width_,
+                          rect);
+  display.shownSource = &source;
+  display.shownAt = rect;
+  display.shownFromX = fromX;
+  display.shownFromY = fromY;
+  source.changed_.clear();
+  source.allChanged_ = false;
+}
+
+void MhDirectDrawSurface::presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
+                                         const device::Rect& rect, std::int64_t fromX,
+                                         std::int64_t fromY) {
+  const blit::Image from{source.pixels_.data(), source.width_};
+  for (const device::Rect& c : source.changed_) {
+    const std::int64_t x0 = std::max<std::int64_t>(c.x, fromX);
+    const std::int64_t y0 = std::max<std::int64_t>(c.y, fromY);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{c.x} + c.w, fromX + rect.w);
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{c.y} + c.h, fromY + rect.h);
+    if (x0 >= x1 || y0 >= y1) continue;
+    const device::Rect part{static_cast<int>(rect.x + (x0 - fromX)),
+                            static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
+                            static_cast<int>(y1 - y0)};
+    display.port->present(from.pixels + y0 * from.pitch + x0, part.w, part.h, source.width_, part);
+  }
+}
+
+void MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+                                           const blit::Axis& ax, const blit::Axis& ay) {
   const int w = static_cast<int>(ax.count);
   const int h = static_cast<int>(ay.count);
-  const device::Rect rect{static_cast<int>(ax.first), static_cast<int>(ay.first), w, h};
-  if (!ax.stretched && !ay.stretched) {
-    // The screen takes its rows straight from the source: the one copy of this Blt. When it
-    // already shows this surface, placed as now, only what changed since has to go.
-    const std::int64_t fromX = ax.first + ax.offset, fromY = ay.first + ay.offset;
-    const bool same = display.shownSource == source.get() && !source->allChanged_ &&
-                      display.shownAt.x == rect.x && display.shownAt.y == rect.y &&
-                      display.shownAt.w == rect.w && display.shownAt.h == rect.h &&
-                      display.shownFromX == fromX && display.shownFromY == fromY;
-    if (same) {
-      for (const device::Rect& c : source->changed_) {
-        const std::int64_t x0 = std::max<std::int64_t>(c.x, fromX);
-        const std::int64_t y0 = std::max<std::int64_t>(c.y, fromY);
-        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{c.x} + c.w, fromX + w);
-        const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{c.y} + c.h, fromY + h);
-        if (x0 >= x1 || y0 >= y1) continue;
-        const device::Rect part{static_cast<int>(rect.x + (x0 - fromX)),
-                                static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
-                                static_cast<int>(y1 - y0)};
-        display.port->present(from.pixels + y0 * from.pitch + x0, part.w, part.h, source->width_,
-                              part);
-      }
-    } else {
-      display.port->present(from.pixels + fromY * from.pitch + fromX, w, h, source->width_, rect);
-    }
-    display.shownSource = source.get();
-    display.shownAt = rect;
-    display.shownFromX = fromX;
-    display.shownFromY = fromY;
-    source->changed_.clear();
-    source->allChanged_ = false;
-  } else {
-    display.shownSource = nullptr;
-    display.scratch.resize(static_cast<std::size_t>(w) * h);
-    blit::copy(ax, ay, from, {display.scratch.data(), w, ax.first, ay.first}, nullptr);
-    display.port->present(display.scratch.data(), w, h, w, rect);
-  }
-  ++display.presents;
-  if (display.tracer != nullptr && display.tracer->enabled())
-    display.tracer->event("present", {{"n", std::to_string(display.presents)}});
-  return DD_OK;
+  display.shownSource = nullptr;
+  display.scratch.resize(static_cast<std::size_t>(w) * h);
+  blit::copy(ax, ay, {source.pixels_.data(), source.width_},
+             {display.scratch.data(), w, ax.first, ay.first}, nullptr);
+  display.port->present(display.scratch.data(), w, h, w,
+                        {static_cast<int>(ax.first), static_cast<int>(ay.first), w, h});
 }
 
 void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/trace.h"
+#include "kit/ddraw/blit.h"
 #include "kit/ddraw/constants.h"
 #include "kit/ddraw/display_port.h"
 #include "runtime/picture.h"
@@ -118,6 +120,24 @@ class MhDirectDrawSurface {
   std::vector<device::Rect> changed_;
   bool allChanged_ = true;
   void markChanged(const device::Rect& r);
+
+  // The steps of Blt.
+  struct BltRects;
+  struct ScreenClip;
+  void traceBlt(DisplayState& display, const BltRects& r, const MhDirectDrawSurface* source,
+                std::int32_t dwFlags) const;
+  void checkBlt(const BltRects& r, const MhDirectDrawSurface* source, std::int32_t dwFlags) const;
+  static BltRects wholeSurfaces(BltRects r, const MhDirectDrawSurface& source);
+  void copyToOffscreen(BltRects r, const MhDirectDrawSurface& source, bool keyed);
+  void copyToScreen(DisplayState& display, BltRects r, MhDirectDrawSurface& source);
+  static void countScreenCopy(DisplayState& display);
+  std::optional<ScreenClip> placeOnScreen(DisplayState& display, BltRects& r) const;
+  static void presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+                              const blit::Axis& ax, const blit::Axis& ay);
+  static void presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
+                             const device::Rect& rect, std::int64_t fromX, std::int64_t fromY);
+  static void presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+                               const blit::Axis& ax, const blit::Axis& ay);
 };
 
 class MhDirectDraw {

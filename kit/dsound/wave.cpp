@@ -38,6 +38,19 @@ WaveFormat readFormat(const std::uint8_t* p, std::uint32_t size) {
   return f;
 }
 
+// The format record: at least the plain one, and an extended one exactly as long as it says.
+bool readFormatChunk(const std::uint8_t* data, std::uint32_t length, WaveFormat& out) {
+  if (length < kFormatMinSize) return false;
+  WaveFormat f = readFormat(data, length);
+  if (length < kFormatExSize) {
+    f.cbSize = 0;
+  } else if (length != kFormatExSize + std::uint32_t{f.cbSize}) {
+    return false;
+  }
+  out = f;
+  return true;
+}
+
 }  // namespace
 
 WaveParse parseWave(std::span<const std::uint8_t> file) {
@@ -61,14 +74,7 @@ WaveParse parseWave(std::span<const std::uint8_t> file) {
 
     if (isId(header, "fmt ")) {
       if (!haveFormat) {
-        if (length < kFormatMinSize) return refused;
-        WaveFormat f = readFormat(base + dataPos, length);
-        if (length < kFormatExSize) {
-          f.cbSize = 0;
-        } else if (length != kFormatExSize + std::uint32_t{f.cbSize}) {
-          return refused;
-        }
-        wave.format = f;
+        if (!readFormatChunk(base + dataPos, length, wave.format)) return refused;
         haveFormat = true;
       }
     } else if (isId(header, "data")) {

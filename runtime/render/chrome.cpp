@@ -50,20 +50,10 @@ std::string ellipsize(TextEngine& te, const TextStyle& s, const std::string& tex
   return cut + "...";
 }
 
-void drawChrome(Painter& p, TextEngine& te, int w, int h, const Chrome& c) {
-  if (c.frame >= 2) {
-    raisedWindow(p, {0, 0, w, h});
-    for (int k = 2; k < c.frame; ++k) p.frame({k, k, w - 2 * k, h - 2 * k}, color::kFace);
-  } else if (c.frame == 1) {
-    p.frame({0, 0, w, h}, color::kDarkShadow);
-  }
-  int bar = barHeight(c);
-  if (bar <= 0) return;
-  // The blue band, and one face-coloured row between it and the client area.
-  device::Rect band{c.frame, c.frame, w - 2 * c.frame, bar - 1};
-  p.fill(band, color::kActiveCaption);
-  p.hline(band.x, band.y + band.h, band.w, color::kFace);
+namespace {
 
+// The small icon, if any, then the caption, cut short with "..." before the close box.
+void drawTitle(Painter& p, TextEngine& te, int w, const Chrome& c, const device::Rect& band) {
   int textX = band.x + 2;
   if (c.icon != nullptr && c.icon->width > 0 && c.icon->height > 0) {
     int side = std::min(16, band.h - 1);
@@ -77,22 +67,42 @@ void drawChrome(Painter& p, TextEngine& te, int w, int h, const Chrome& c) {
   std::string shown = ellipsize(te, cs, c.title, textRight - textX);
   te.draw(bandView, cs, textX - band.x, (band.h - te.lineHeight(cs)) / 2, shown,
           color::kCaptionText);
+}
 
-  if (c.closeBox) {
-    p.fill(close, color::kFace);
-    int shift = 0;
-    if (c.closePressed) {
-      p.edge(close, color::kDarkShadow, color::kHighlight);
-      p.edge(inset(close, 1), color::kShadow, color::kFace);
-      shift = 1;
-    } else {
-      raisedOuter(p, close);
-    }
-    int gx = close.x + (close.w - 8) / 2 + shift, gy = close.y + (close.h - 7) / 2 + shift;
-    for (int row = 0; row < 7; ++row)
-      for (int col = 0; col < 8; ++col)
-        if (kCloseGlyph[row] & (0x80 >> col)) p.pixel(gx + col, gy + row, color::kDarkShadow);
+// A raised button with a cross, pushed in while pressed.
+void drawCloseBox(Painter& p, const device::Rect& close, bool pressed) {
+  p.fill(close, color::kFace);
+  int shift = 0;
+  if (pressed) {
+    p.edge(close, color::kDarkShadow, color::kHighlight);
+    p.edge(inset(close, 1), color::kShadow, color::kFace);
+    shift = 1;
+  } else {
+    raisedOuter(p, close);
   }
+  int gx = close.x + (close.w - 8) / 2 + shift, gy = close.y + (close.h - 7) / 2 + shift;
+  for (int row = 0; row < 7; ++row)
+    for (int col = 0; col < 8; ++col)
+      if (kCloseGlyph[row] & (0x80 >> col)) p.pixel(gx + col, gy + row, color::kDarkShadow);
+}
+
+}  // namespace
+
+void drawChrome(Painter& p, TextEngine& te, int w, int h, const Chrome& c) {
+  if (c.frame >= 2) {
+    raisedWindow(p, {0, 0, w, h});
+    for (int k = 2; k < c.frame; ++k) p.frame({k, k, w - 2 * k, h - 2 * k}, color::kFace);
+  } else if (c.frame == 1) {
+    p.frame({0, 0, w, h}, color::kDarkShadow);
+  }
+  int bar = barHeight(c);
+  if (bar <= 0) return;
+  // The blue band, and one face-coloured row between it and the client area.
+  device::Rect band{c.frame, c.frame, w - 2 * c.frame, bar - 1};
+  p.fill(band, color::kActiveCaption);
+  p.hline(band.x, band.y + band.h, band.w, color::kFace);
+  drawTitle(p, te, w, c, band);
+  if (c.closeBox) drawCloseBox(p, closeBoxRect(w, c), c.closePressed);
 }
 
 void drawMessageIcon(Painter& p, int kind, int x, int y) {

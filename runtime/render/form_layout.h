@@ -17,11 +17,15 @@ struct CaptionLayout {
   std::vector<device::Point> at;  // top-left of each line, relative to the control
 };
 
-// The caption lines of a label, command button, check box or frame as they are drawn (a
-// pressed button's text moves one pixel further down and right). Empty for other kinds.
+// The caption lines of a control where its captionPlace puts them, as they are drawn (a
+// pressed button's text moves one pixel further down and right). Empty for a control that
+// shows no caption.
 CaptionLayout captionLayout(TextEngine& te, const Control& c);
 
 // A control's rectangle in its container's client area, in pixels.
 device::Rect controlRect(const Control& c);
+
+// A length or position in twips as whole pixels.
+int twipsToPixels(float twips);
 
 }  // namespace rt::render

@@ -74,15 +74,14 @@ MessageBoxGeometry messageBoxGeometry(TextEngine& te, const std::string& text, s
   return g;
 }
 
-MessageBoxLayout layoutMessageBox(const std::string& text, std::int32_t flags,
+MessageBoxLayout layoutMessageBox(TextEngine& te, const std::string& text, std::int32_t flags,
                                   const std::string& title) {
-  return messageBoxGeometry(TextEngine::shared(), text, flags, title).layout;
+  return messageBoxGeometry(te, text, flags, title).layout;
 }
 
-void drawMessageBox(const std::string& text, std::int32_t flags, const std::string& title,
-                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas,
-                    bool closePressed) {
-  TextEngine& te = TextEngine::shared();
+void drawMessageBox(TextEngine& te, const std::string& text, std::int32_t flags,
+                    const std::string& title, const MessageBoxLayout& layout, bool okPressed,
+                    Canvas& canvas, bool closePressed) {
   MessageBoxGeometry g = messageBoxGeometry(te, text, flags, title);
   canvas.resize(layout.w, layout.h, color::kFace);
   Painter p(canvas);

@@ -14,6 +14,8 @@ struct Font;
 
 namespace rt::render {
 
+class TextEngine;
+
 struct Canvas {
   int w = 0;
   int h = 0;
@@ -21,7 +23,8 @@ struct Canvas {
   void resize(int width, int height, std::uint32_t fill = 0xC0C0C0);
 };
 
-// The whole outer window of a form (frame, title bar, client area with its controls).
+// The whole outer window of a form (frame, title bar, client area with its controls), in the
+// text engine of the form's run time.
 void drawForm(const Form& form, Canvas& canvas);
 
 struct MessageBoxLayout {
@@ -40,13 +43,13 @@ struct TextSize {
   int w = 0;
   int h = 0;
 };
-TextSize measureText(const Font& font, const std::string& text);
+TextSize measureText(TextEngine& te, const Font& font, const std::string& text);
 
 // Message texts are Windows-1252 bytes, lines separated by CR (a CR LF pair counts once).
-MessageBoxLayout layoutMessageBox(const std::string& text, std::int32_t flags,
+MessageBoxLayout layoutMessageBox(TextEngine& te, const std::string& text, std::int32_t flags,
                                   const std::string& title);
-void drawMessageBox(const std::string& text, std::int32_t flags, const std::string& title,
-                    const MessageBoxLayout& layout, bool okPressed, Canvas& canvas,
-                    bool closePressed = false);
+void drawMessageBox(TextEngine& te, const std::string& text, std::int32_t flags,
+                    const std::string& title, const MessageBoxLayout& layout, bool okPressed,
+                    Canvas& canvas, bool closePressed = false);
 
 }  // namespace rt::render

@@ -112,6 +112,8 @@ TextStyle styleOf(const Font& font) {
   return s;
 }
 
+TextEngine::TextEngine() : TextEngine(kSystemFontFolder) {}
+
 TextEngine::TextEngine(std::string fontFolder) : folder_(std::move(fontFolder)) {
   ttfReady_ = TTF_Init() == 0;
   if (!ttfReady_) warnOnce(std::string("SDL_ttf did not start: ") + TTF_GetError());
@@ -121,11 +123,6 @@ TextEngine::~TextEngine() {
   for (auto& [style, f] : fonts_)
     if (f != nullptr) TTF_CloseFont(f);
   if (ttfReady_) TTF_Quit();
-}
-
-TextEngine& TextEngine::shared() {
-  static TextEngine engine(kSystemFontFolder);
-  return engine;
 }
 
 void TextEngine::warnOnce(const std::string& what) {
@@ -205,9 +202,10 @@ void TextEngine::draw(Painter& p, const TextStyle& s, int x, int y, std::string_
   SDL_FreeSurface(glyphs);
 }
 
-std::vector<std::string> layoutLines(TextEngine& te, const TextStyle& s, std::string_view ansi,
-                                     int maxWidth) {
-  std::vector<std::string> out;
+namespace {
+
+// Hard breaks at CR, LF and CR LF.
+std::vector<std::string_view> hardLines(std::string_view ansi) {
   std::vector<std::string_view> hard;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= ansi.size(); ++i) {
@@ -217,40 +215,53 @@ std::vector<std::string> layoutLines(TextEngine& te, const TextStyle& s, std::st
       start = i + 1;
     }
   }
-  for (std::string_view para : hard) {
-    if (maxWidth <= 0 || te.width(s, para) <= maxWidth) {
-      out.emplace_back(para);
+  return hard;
+}
+
+// One line too wide for maxWidth, broken between words.
+void wrapLine(TextEngine& te, const TextStyle& s, std::string_view para, int maxWidth,
+              std::vector<std::string>& out) {
+  std::string line;
+  std::size_t i = 0;
+  while (i < para.size()) {
+    // The next word and the blanks before it.
+    std::size_t wordStart = i;
+    while (wordStart < para.size() && para[wordStart] == ' ') ++wordStart;
+    std::size_t wordEnd = wordStart;
+    while (wordEnd < para.size() && para[wordEnd] != ' ') ++wordEnd;
+    std::string candidate = line + std::string(para.substr(i, wordEnd - i));
+    if (te.width(s, candidate) <= maxWidth) {
+      line = std::move(candidate);
+      i = wordEnd;
       continue;
     }
-    std::string line;
-    std::size_t i = 0;
-    while (i < para.size()) {
-      // The next word and the blanks before it.
-      std::size_t wordStart = i;
-      while (wordStart < para.size() && para[wordStart] == ' ') ++wordStart;
-      std::size_t wordEnd = wordStart;
-      while (wordEnd < para.size() && para[wordEnd] != ' ') ++wordEnd;
-      std::string candidate = line + std::string(para.substr(i, wordEnd - i));
-      if (te.width(s, candidate) <= maxWidth) {
-        line = std::move(candidate);
-        i = wordEnd;
-        continue;
-      }
-      if (!line.empty()) {
-        out.push_back(line);
-        line.clear();
-        i = wordStart;
-        continue;
-      }
-      // A word alone wider than the line: as many characters as fit, at least one.
-      std::size_t n = 1;
-      std::string_view word = para.substr(wordStart, wordEnd - wordStart);
-      while (n < word.size() && te.width(s, word.substr(0, n + 1)) <= maxWidth) ++n;
-      out.emplace_back(word.substr(0, n));
-      i = wordStart + n;
+    if (!line.empty()) {
+      out.push_back(line);
+      line.clear();
+      i = wordStart;
+      continue;
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) out.push_back(line);
+    // A word alone wider than the line: as many characters as fit, at least one.
+    std::size_t n = 1;
+    std::string_view word = para.substr(wordStart, wordEnd - wordStart);
+    while (n < word.size() && te.width(s, word.substr(0, n + 1)) <= maxWidth) ++n;
+    out.emplace_back(word.substr(0, n));
+    i = wordStart + n;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (!line.empty()) out.push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string> layoutLines(TextEngine& te, const TextStyle& s, std::string_view ansi,
+                                     int maxWidth) {
+  std::vector<std::string> out;
+  for (std::string_view para : hardLines(ansi)) {
+    if (maxWidth <= 0 || te.width(s, para) <= maxWidth)
+      out.emplace_back(para);
+    else
+      wrapLine(te, s, para, maxWidth, out);
   }
   return out;
 }
@@ -265,8 +276,7 @@ void drawEmbossed(TextEngine& te, Painter& p, const TextStyle& s, int x, int y,
 
 namespace rt::render {
 
-TextSize measureText(const Font& font, const std::string& text) {
-  TextEngine& te = TextEngine::shared();
+TextSize measureText(TextEngine& te, const Font& font, const std::string& text) {
   TextStyle s = styleOf(font);
   TextSize out;
   auto lines = layoutLines(te, s, text, 0);

@@ -27,14 +27,13 @@ TextStyle styleOf(const Font& font);
 
 class TextEngine {
  public:
+  // Over the system's Liberation fonts.
+  TextEngine();
   // fontFolder holds LiberationSans-Regular.ttf, -Bold.ttf, -Italic.ttf, -BoldItalic.ttf.
   explicit TextEngine(std::string fontFolder);
   ~TextEngine();
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;
-
-  // The engine every drawing function uses, over the system's Liberation fonts.
-  static TextEngine& shared();
 
   // True when the font files could not be opened and the bitmap face stands in.
   bool usingFallback() const { return fallback_; }

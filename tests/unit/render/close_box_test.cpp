@@ -10,6 +10,7 @@
 #include "device/headless/headless_device.h"
 #include "dialogs/frm_enter_pass.h"
 #include "runtime/render/render.h"
+#include "runtime/render/text_draw.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -60,7 +61,8 @@ std::string moveTo(int x, int y) {
 TEST(CloseBox, MessageBoxsClosesTheBoxAsEscDoes) {
   const std::string text = "Sound will be disabled for now.";
   const std::string title = "The Unofficial Grimvault Screen Saver";
-  rt::render::MessageBoxLayout L = rt::render::layoutMessageBox(text, 0, title);
+  rt::render::TextEngine te;
+  rt::render::MessageBoxLayout L = rt::render::layoutMessageBox(te, text, 0, title);
   // The box is centred on the 800 x 600 screen.
   int x0 = (800 - L.w) / 2, y0 = (600 - L.h) / 2;
   int cx = x0 + L.close.x + L.close.w / 2, cy = y0 + L.close.y + L.close.h / 2;

@@ -97,7 +97,7 @@ TEST_F(FormDrawTest, CloseBoxOnlyWithAControlBoxAndNoTitleBarWithoutABorder) {
 }
 
 TEST_F(FormDrawTest, NoCaptionIsClippedOrBrokenInsideAWord) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   auto& setup = fx.setup();
   auto& pass = fx.password();
   auto& enter = fx.enterPass();
@@ -181,7 +181,7 @@ TEST_F(FormDrawTest, PasswordCharactersAndTheCaret) {
   f.txtOld.setSelStart(3);
   f.txtOld.setSelLength(0);
   Drawn focused = draw(f);
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   TextStyle s = styleOf(f.txtOld.font);
   device::Rect r = focused.rectOf(f.txtOld);
   int caretX = r.x + 2 + 1 + te.width(s, "***");

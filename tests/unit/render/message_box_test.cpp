@@ -35,7 +35,7 @@ class MessageBoxLayoutTest : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(MessageBoxLayoutTest, EverythingFitsAndOkIsCentredBelowTheText) {
   const BoxCase& k = GetParam();
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   MessageBoxGeometry g = messageBoxGeometry(te, k.text, k.flags, k.title);
   const MessageBoxLayout& L = g.layout;
   EXPECT_EQ(g.icon, k.icon);
@@ -67,7 +67,7 @@ TEST_P(MessageBoxLayoutTest, EverythingFitsAndOkIsCentredBelowTheText) {
   EXPECT_GT(L.close.w, 0);
   EXPECT_LE(L.close.x + L.close.w, L.w - g.frame);
   EXPECT_GE(L.close.x, g.frame + 2 + te.width({11, true, false}, k.title));
-  EXPECT_EQ(layoutMessageBox(k.text, k.flags, k.title).w, L.w);
+  EXPECT_EQ(layoutMessageBox(te, k.text, k.flags, k.title).w, L.w);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,19 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageBoxLayoutLimitTest, AVeryLongTitleDoesNotWidenTheBoxPastTheWidestText) {
   std::string title(300, 'W');
-  MessageBoxLayout L = layoutMessageBox("Short", 16, title);
+  TextEngine te;
+  MessageBoxLayout L = layoutMessageBox(te, "Short", 16, title);
   EXPECT_LE(L.w, 3 + 12 + 32 + 14 + 500 + 12 + 3);
   Canvas c;
-  drawMessageBox("Short", 16, title, L, false, c);
+  drawMessageBox(te, "Short", 16, title, L, false, c);
   EXPECT_EQ(c.w, L.w);
 }
 
 TEST(MessageBoxDrawTest, DrawsTheBoxWithItsIconAndTextAndPressedOk) {
-  TextEngine& te = TextEngine::shared();
-  MessageBoxLayout L = layoutMessageBox(kOldWrong, 16, "Change Password");
+  TextEngine te;
+  MessageBoxLayout L = layoutMessageBox(te, kOldWrong, 16, "Change Password");
   Canvas up, down, plain;
-  drawMessageBox(kOldWrong, 16, "Change Password", L, false, up);
-  drawMessageBox(kOldWrong, 16, "Change Password", L, true, down);
+  drawMessageBox(te, kOldWrong, 16, "Change Password", L, false, up);
+  drawMessageBox(te, kOldWrong, 16, "Change Password", L, true, down);
   ASSERT_EQ(up.w, L.w);
   ASSERT_EQ(up.h, L.h);
   MessageBoxGeometry g = messageBoxGeometry(te, kOldWrong, 16, "Change Password");
@@ -127,8 +128,8 @@ TEST(MessageBoxDrawTest, DrawsTheBoxWithItsIconAndTextAndPressedOk) {
   EXPECT_TRUE(changed);
   EXPECT_TRUE(onlyButton);
   // Without an icon flag there is no red at all.
-  MessageBoxLayout P = layoutMessageBox("Plain", 0, "T");
-  drawMessageBox("Plain", 0, "T", P, false, plain);
+  MessageBoxLayout P = layoutMessageBox(te, "Plain", 0, "T");
+  drawMessageBox(te, "Plain", 0, "T", P, false, plain);
   EXPECT_EQ(count(plain, {0, 0, plain.w, plain.h}, 0xFF0000), 0);
 }
 

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
       {"msgbox-info.png", "Information line one\r\nand line two.", 64, "Information"},
   };
   for (const Box& b : boxes) {
-    auto layout = rt::render::layoutMessageBox(b.text, b.flags, b.title);
-    rt::render::drawMessageBox(b.text, b.flags, b.title, layout, false, c);
+    auto layout = rt::render::layoutMessageBox(fx.rt->textEngine(), b.text, b.flags, b.title);
+    rt::render::drawMessageBox(fx.rt->textEngine(), b.text, b.flags, b.title, layout, false, c);
     save(dir + "/" + b.file, c);
   }
   return 0;

@@ -40,7 +40,7 @@ TEST(TextStyleTest, PointSizesBecomePixelsAt96Dpi) {
 }
 
 TEST(TextEngineTest, MetricsAreCloseToTheOldDialogFace) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   ASSERT_FALSE(te.usingFallback()) << "Liberation Sans is not installed";
   TextStyle dialog{11, true, false};
   // The old 8 pt face had a 13-pixel line.
@@ -53,7 +53,7 @@ TEST(TextEngineTest, MetricsAreCloseToTheOldDialogFace) {
 }
 
 TEST(TextEngineTest, DrawsWindows1252TextInTheGivenColour) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   TextStyle s{11, true, false};
   // "Caf" then e-acute, then the euro sign (0x80 in the code page).
   const std::string text = "Caf\xE9 \x80";
@@ -112,11 +112,12 @@ double lean(TextEngine& te, const TextStyle& s) {
 
 TEST(TextEngineTest, ItalicLeansWhereUprightStandsStraight) {
   testing::internal::CaptureStderr();
+  TextEngine liberation;
   TextEngine bitmapFace("/nonexistent/fonts");
   Font f;
   f.italic = true;
   EXPECT_TRUE(styleOf(f).italic);
-  for (TextEngine* te : {&TextEngine::shared(), &bitmapFace}) {
+  for (TextEngine* te : {&liberation, &bitmapFace}) {
     for (bool bold : {true, false}) {
       SCOPED_TRACE(std::string(te->usingFallback() ? "bitmap face" : "Liberation Sans") +
                    (bold ? " bold" : " regular"));
@@ -137,7 +138,7 @@ TEST(FallbackGlyphTest, UnknownCharactersShowAsQuestionMarks) {
 }
 
 TEST(LayoutLinesTest, HardBreaks) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   TextStyle s{11, false, false};
   struct Case {
     std::string text;
@@ -152,7 +153,7 @@ TEST(LayoutLinesTest, HardBreaks) {
 }
 
 TEST(LayoutLinesTest, WrapsBetweenWordsWithinTheWidth) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   TextStyle s{11, true, false};
   const std::string text =
       "Please enter the correct password to leave the The  Unofficial Grimvault Screensaver "
@@ -172,7 +173,7 @@ TEST(LayoutLinesTest, WrapsBetweenWordsWithinTheWidth) {
 }
 
 TEST(LayoutLinesTest, AWordWiderThanTheLineBreaksBetweenCharacters) {
-  TextEngine& te = TextEngine::shared();
+  TextEngine te;
   TextStyle s{11, true, false};
   auto lines = layoutLines(te, s, "Incomprehensibilities", 40);
   ASSERT_GT(lines.size(), 1u);
@@ -188,11 +189,11 @@ TEST(LayoutLinesTest, AWordWiderThanTheLineBreaksBetweenCharacters) {
 
 TEST(MeasureTextTest, WidestLineAndLineCount) {
   Font f;
-  auto one = measureText(f, "The Unofficial Grimvault Screensaver");
-  auto two = measureText(f, "The Unofficial\rGrimvault Screensaver");
+  TextEngine te;
+  auto one = measureText(te, f, "The Unofficial Grimvault Screensaver");
+  auto two = measureText(te, f, "The Unofficial\rGrimvault Screensaver");
   EXPECT_GT(one.w, two.w);
   EXPECT_EQ(two.h, 2 * one.h);
-  TextEngine& te = TextEngine::shared();
   EXPECT_EQ(one.w, te.width(styleOf(f), "The Unofficial Grimvault Screensaver"));
 }
 
