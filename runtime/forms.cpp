@@ -70,6 +70,23 @@ void Label::setCaption(std::string text) {
   changed();
 }
 
+// ---- ButtonControl ---------------------------------------------------------------------------
+
+void ButtonControl::handleMouseDown(float, float) {
+  hold_.down();
+  changed();
+}
+
+void ButtonControl::handleMouseDrag(bool over) {
+  if (hold_.moved(over)) changed();
+}
+
+void ButtonControl::handleMouseUp(bool over) {
+  bool click = hold_.up(over);
+  changed();
+  if (click) clicked();
+}
+
 // ---- CommandButton ---------------------------------------------------------------------------
 
 void CommandButton::press() {
@@ -86,17 +103,6 @@ void CommandButton::handleKeyUp(int vk) {
   if (vk == kVkSpace) press();
 }
 
-void CommandButton::handleMouseDown(float, float) {
-  pressedLook = true;
-  changed();
-}
-
-void CommandButton::handleMouseUp(bool over) {
-  pressedLook = false;
-  changed();
-  if (over) press();
-}
-
 // ---- CheckBox --------------------------------------------------------------------------------
 
 void CheckBox::setValue(std::int16_t v) {
@@ -111,8 +117,8 @@ void CheckBox::handleKeyUp(int vk) {
   if (vk == kVkSpace) toggle();
 }
 
-void CheckBox::handleMouseUp(bool over) {
-  if (over && enabled()) toggle();
+void CheckBox::clicked() {
+  if (enabled()) toggle();
 }
 
 // ---- TextBox ---------------------------------------------------------------------------------

@@ -48,6 +48,32 @@ struct CaptionPlace {
 // Controls without a window of their own are painted on their container, beneath those with one.
 enum class PaintLayer { None, Container, Window };
 
+// A button held down by the pointer (a push button, a check box, a close box): it looks pressed
+// while the pointer is on it, and only a release on it clicks it.
+class PointerHold {
+ public:
+  // The left button went down on it.
+  void down() { held_ = over_ = true; }
+  // The held pointer moved on or off it; true when that changes its look.
+  bool moved(bool over) {
+    if (!held_ || over_ == over) return false;
+    over_ = over;
+    return true;
+  }
+  // The button came up; true when that clicks it.
+  bool up(bool over) {
+    bool click = held_ && over;
+    held_ = over_ = false;
+    return click;
+  }
+  bool held() const { return held_; }
+  bool pressed() const { return held_ && over_; }
+
+ private:
+  bool held_ = false;
+  bool over_ = false;
+};
+
 class Control {
  public:
   Control(Form& owner, std::string name);
@@ -120,8 +146,10 @@ class Control {
   }
   virtual void handleKeyUp(int vk) { (void)vk; }
   // The left button went down on it (the control is enabled and has the focus it can take),
-  // and came up again: over tells whether the pointer is still on it.
+  // the pointer moved with the button held, and the button came up again: over tells whether
+  // the pointer is on it. The control keeps the pointer from the down to the up.
   virtual void handleMouseDown(float xTwips, float yTwips) { (void)xTwips, (void)yTwips; }
+  virtual void handleMouseDrag(bool over) { (void)over; }
   virtual void handleMouseUp(bool over) { (void)over; }
   // The Tab key brought the focus to it.
   virtual void focusedByTab() {}
@@ -161,40 +189,60 @@ class Label : public Control {
   CaptionPlace captionPlace(int w, int h) const override;
 };
 
-class CommandButton : public Control {
+// The pointer pushes a button and a check box alike.
+class ButtonControl : public Control {
  public:
-  CommandButton(Form& f, std::string name) : Control(f, std::move(name)) {}
+  ButtonControl(Form& f, std::string name) : Control(f, std::move(name)) {}
+  // Drawn pushed in while the pointer holds it down on it.
+  bool pressedLook() const { return hold_.pressed(); }
+
+  bool canTakeFocus() const override { return true; }
+  void handleMouseDown(float xTwips, float yTwips) override;
+  void handleMouseDrag(bool over) override;
+  void handleMouseUp(bool over) override;
+
+ protected:
+  // The pointer was released on it.
+  virtual void clicked() = 0;
+
+ private:
+  PointerHold hold_;
+};
+
+class CommandButton : public ButtonControl {
+ public:
+  CommandButton(Form& f, std::string name) : ButtonControl(f, std::move(name)) {}
   bool isDefault = false;  // Enter presses it
   bool isCancel = false;   // Esc presses it
   std::function<void()> onClick;
   // Press the button as the user would (runs Click).
   void press();
-  bool pressedLook = false;  // drawn pushed in while the pointer holds it
 
-  bool canTakeFocus() const override { return true; }
   bool takesEnter() const override { return true; }
   bool answersDialogKey(int vk) const override;
   void dialogKeyPressed() override { press(); }
   void handleKeyUp(int vk) override;
-  void handleMouseDown(float xTwips, float yTwips) override;
-  void handleMouseUp(bool over) override;
   void paint(render::ControlPainter& p) const override;
   CaptionPlace captionPlace(int w, int h) const override;
+
+ protected:
+  void clicked() override { press(); }
 };
 
-class CheckBox : public Control {
+class CheckBox : public ButtonControl {
  public:
-  CheckBox(Form& f, std::string name) : Control(f, std::move(name)) {}
+  CheckBox(Form& f, std::string name) : ButtonControl(f, std::move(name)) {}
   std::int16_t value() const { return value_; }
   // Setting the value from code runs Click when it changes.
   void setValue(std::int16_t v);
   std::function<void()> onClick;
 
-  bool canTakeFocus() const override { return true; }
   void handleKeyUp(int vk) override;
-  void handleMouseUp(bool over) override;
   void paint(render::ControlPainter& p) const override;
   CaptionPlace captionPlace(int w, int h) const override;
+
+ protected:
+  void clicked() override;
 
  private:
   // The user's click or Space: checked becomes clear and anything else checked.
@@ -397,8 +445,8 @@ class Form {
 
   bool visible() const { return visible_; }
   std::int32_t hWnd() const { return hwnd_; }
-  // The pointer holds the close box down.
-  bool closeBoxPressed() const { return closeBoxPressed_; }
+  // The pointer holds the close box down on it.
+  bool closeBoxPressed() const { return closeBox_.pressed(); }
 
   // The run time's window operations (load on first use happens through FormRef).
   void Show(int style = 0);
@@ -461,9 +509,8 @@ class Form {
   std::uint32_t deviceWindow_ = 0;
   std::vector<Control*> controls_;
   Control* active_ = nullptr;
-  Control* pressed_ = nullptr;  // the button the pointer holds down
   bool dirty_ = true;
-  bool closeBoxPressed_ = false;
+  PointerHold closeBox_;
 };
 
 }  // namespace rt

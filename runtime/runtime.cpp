@@ -295,7 +295,6 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
   if (capture_ == &f) {
     capture_ = nullptr;
     captureControl_ = nullptr;
-    closeBoxDown_ = false;
   }
   if (keyTarget_ == &f) {
     keyTarget_ = nullptr;
@@ -678,12 +677,16 @@ bool Runtime::onCloseBox(const Form& f, const PointerEvent& p) const {
   return render::closeBoxRect(f).contains(p.outerX, p.outerY);
 }
 
+bool Runtime::onControl(Form& f, const PointerEvent& p, const Control& c) {
+  return controlAt(f, p.x, p.y) == &c;
+}
+
 void Runtime::mouseDown(Form& f, const PointerEvent& p) {
   if (modal_.empty() && inputForm() != &f) bringToTop(f);
   capture_ = &f;
   if (onCloseBox(f, p)) {
-    closeBoxDown_ = true;
-    pressCloseBox(f, true);
+    f.closeBox_.down();
+    f.dirty_ = true;
     return;
   }
   Control* c = p.inClient ? controlAt(f, p.x, p.y) : nullptr;
@@ -707,37 +710,33 @@ void Runtime::bringToTop(Form& f) {
 
 void Runtime::mouseUp(Form& f, const PointerEvent& p) {
   Control* c = captureControl_;
-  bool closeBox = closeBoxDown_;
   capture_ = nullptr;
   captureControl_ = nullptr;
-  closeBoxDown_ = false;
-  if (closeBox) {
-    pressCloseBox(f, false);
-    if (onCloseBox(f, p)) unload(f, vbFormControlMenu);
+  if (f.closeBox_.held()) {
+    f.dirty_ = true;
+    if (f.closeBox_.up(onCloseBox(f, p))) unload(f, vbFormControlMenu);
     return;
   }
   if (c == nullptr) {
     if (p.inClient) f.Form_MouseUp(p.button, p.shift, p.x, p.y);
     return;
   }
-  c->handleMouseUp(controlAt(f, p.x, p.y) == c);
+  c->handleMouseUp(onControl(f, p, *c));
 }
 
 void Runtime::mouseMove(Form& f, const PointerEvent& p) {
-  // A held close box looks pressed while the pointer is on it.
-  if (closeBoxDown_) {
-    pressCloseBox(f, onCloseBox(f, p));
+  // What the button went down on keeps the pointer until it comes up.
+  if (f.closeBox_.held()) {
+    if (f.closeBox_.moved(onCloseBox(f, p))) f.dirty_ = true;
+    return;
+  }
+  if (captureControl_ != nullptr) {
+    captureControl_->handleMouseDrag(onControl(f, p, *captureControl_));
     return;
   }
   // The form hears it where no control is.
-  if (captureControl_ == nullptr && p.inClient && controlAt(f, p.x, p.y) == nullptr)
+  if (p.inClient && controlAt(f, p.x, p.y) == nullptr)
     f.Form_MouseMove(lastMouseButton_, p.shift, p.x, p.y);
-}
-
-void Runtime::pressCloseBox(Form& f, bool pressed) {
-  if (f.closeBoxPressed_ == pressed) return;
-  f.closeBoxPressed_ = pressed;
-  f.dirty_ = true;
 }
 
 // ---- message boxes ---------------------------------------------------------------------------

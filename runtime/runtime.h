@@ -143,6 +143,7 @@ class Runtime : public device::Host {
   void dispatchMouse(const device::Event& e);
   PointerEvent pointerOn(const Form& f, const device::Event& e) const;
   bool onCloseBox(const Form& f, const PointerEvent& p) const;
+  bool onControl(Form& f, const PointerEvent& p, const Control& c);
   void mouseDown(Form& f, const PointerEvent& p);
   void bringToTop(Form& f);
   void mouseUp(Form& f, const PointerEvent& p);
@@ -166,7 +167,6 @@ class Runtime : public device::Host {
   void boxKey(MessageBoxWindow& b, int vk);
   // False when the event is for the windows below the box.
   bool boxMouse(MessageBoxWindow& b, const device::Event& e);
-  void pressCloseBox(Form& f, bool pressed);
 
   friend class Control;
   friend class Form;
@@ -189,7 +189,6 @@ class Runtime : public device::Host {
   Form* keyTarget_ = nullptr;
   bool keyTargetGone_ = false;
   Control* captureControl_ = nullptr;
-  bool closeBoxDown_ = false;
   int shiftState_ = 0;
   std::int16_t lastMouseButton_ = 0;
 };

@@ -48,7 +48,7 @@ void CommandButton::paint(render::ControlPainter& p) const {
   bool otherButtonFocused = active != nullptr && active != this && active->takesEnter();
   bool framed = enabled() && (hasFocus() || (isDefault && !otherButtonFocused));
   int shift = 0;
-  if (pressedLook) {
+  if (pressedLook()) {
     v.frame(r, kDarkShadow);
     v.frame(render::inset(r, 1), kShadow);
     shift = 1;
@@ -76,7 +76,8 @@ void CheckBox::paint(render::ControlPainter& p) const {
   device::Rect box{0, (r.h - kCheckSize) / 2, kCheckSize, kCheckSize};
   render::sunkenField(v, box);
   bool grey = !enabled() || value() == 2;
-  v.fill(render::inset(box, 2), grey ? kFace : kWindow);
+  // Held down by the pointer, the box turns the face colour, its mark still black.
+  v.fill(render::inset(box, 2), grey || pressedLook() ? kFace : kWindow);
   if (value() != 0) {
     std::uint32_t mark = grey ? kShadow : kWindowText;
     for (int row = 0; row < 7; ++row)

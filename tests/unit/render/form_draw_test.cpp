@@ -221,7 +221,7 @@ TEST_F(FormDrawTest, DefaultFrameFollowsTheFocusedButtonAndFocusIsDotted) {
   EXPECT_EQ(b.at(fr.x + 1, fr.y), kFace);
   EXPECT_EQ(a.at(fr.x, fr.y), kFace);
   // Pressed: pushed in, black then grey frame.
-  f.cmdCancel.pressedLook = true;
+  f.cmdCancel.handleMouseDown(0, 0);
   Drawn c = draw(f);
   device::Rect pr = c.rectOf(f.cmdCancel);
   EXPECT_EQ(c.at(pr.x, pr.y), kBlack);

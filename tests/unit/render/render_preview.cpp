@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   rt::render::drawForm(setup, c);
   save(dir + "/settings-sound-off.png", c);
   setup.cmdOrder.SetFocus();
-  setup.cmdOrder.pressedLook = true;
+  setup.cmdOrder.handleMouseDown(0, 0);
   rt::render::drawForm(setup, c);
   save(dir + "/settings-pressed.png", c);
 
