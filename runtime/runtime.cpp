@@ -21,13 +21,10 @@ struct Runtime::MessageBoxWindow {
   device::WindowId window = 0;
   // Modal windows shown when it opened: one shown since is above it and takes the input.
   std::size_t modalDepth = 0;
-  // The button the pointer went down on, and whether the pointer is on it now.
-  enum class Part { None, Ok, Close } held = Part::None;
-  bool over = false;
+  // The pointer holding its OK button or its close box down.
+  PointerHold ok, close;
   bool painted = false;  // drawn as the buttons are now
   bool done = false;
-  bool okPressed() const { return held == Part::Ok && over; }
-  bool closePressed() const { return held == Part::Close && over; }
 };
 
 namespace {
@@ -503,21 +500,22 @@ bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
     return device::Rect{b.rect.x + r.x, b.rect.y + r.y, r.w, r.h};
   };
   device::Rect ok = onScreen(b.layout.ok), close = onScreen(b.layout.close);
-  bool okWas = b.okPressed(), closeWas = b.closePressed();
-  if (e.kind == device::EventKind::MouseDown && b.held == MessageBoxWindow::Part::None) {
-    if (ok.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Ok;
-    if (close.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Close;
+  bool okWas = b.ok.pressed(), closeWas = b.close.pressed();
+  if (e.kind == device::EventKind::MouseDown && !b.ok.held() && !b.close.held()) {
+    if (ok.contains(e.x, e.y)) b.ok.down();
+    if (close.contains(e.x, e.y)) b.close.down();
   }
-  bool captured = b.held != MessageBoxWindow::Part::None;
-  b.over = (b.held == MessageBoxWindow::Part::Ok && ok.contains(e.x, e.y)) ||
-           (b.held == MessageBoxWindow::Part::Close && close.contains(e.x, e.y));
+  bool captured = b.ok.held() || b.close.held();
   if (e.kind == device::EventKind::MouseUp) {
     // OK and the close box both close the box.
-    if (b.over) b.done = true;
-    b.held = MessageBoxWindow::Part::None;
-    b.over = false;
+    bool okClicked = b.ok.up(ok.contains(e.x, e.y));
+    bool closeClicked = b.close.up(close.contains(e.x, e.y));
+    if (okClicked || closeClicked) b.done = true;
+  } else {
+    b.ok.moved(ok.contains(e.x, e.y));
+    b.close.moved(close.contains(e.x, e.y));
   }
-  if (b.okPressed() != okWas || b.closePressed() != closeWas) b.painted = false;
+  if (b.ok.pressed() != okWas || b.close.pressed() != closeWas) b.painted = false;
   if (captured || b.rect.contains(e.x, e.y)) return true;
   // A box opened while no modal window was shown disables no window: the pointer outside it
   // still reaches the windows below.
@@ -828,8 +826,8 @@ void Runtime::repaint() {
     if (b->painted) continue;
     render::Canvas canvas;
     canvas.resize(b->rect.w, b->rect.h);
-    render::drawMessageBox(*text_, b->text, b->flags, b->title, b->layout, b->okPressed(), canvas,
-                           b->closePressed());
+    render::drawMessageBox(*text_, b->text, b->flags, b->title, b->layout, b->ok.pressed(), canvas,
+                           b->close.pressed());
     dev_.presentWindow(b->window, canvas.px.data(), canvas.w, canvas.h, canvas.w);
     b->painted = true;
   }
