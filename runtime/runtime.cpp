@@ -30,6 +30,7 @@ struct Runtime::MessageBoxWindow {
 namespace {
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkTab = 9, kVkShift = 16;
+constexpr int kLeftButton = 1;
 
 int toPixels(float twips) {
   return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
@@ -501,7 +502,9 @@ bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
   };
   device::Rect ok = onScreen(b.layout.ok), close = onScreen(b.layout.close);
   bool okWas = b.ok.pressed(), closeWas = b.close.pressed();
-  if (e.kind == device::EventKind::MouseDown && !b.ok.held() && !b.close.held()) {
+  // Only the left button pushes a button.
+  if (e.kind == device::EventKind::MouseDown && e.button == kLeftButton && !b.ok.held() &&
+      !b.close.held()) {
     if (ok.contains(e.x, e.y)) b.ok.down();
     if (close.contains(e.x, e.y)) b.close.down();
   }
@@ -682,9 +685,13 @@ bool Runtime::onControl(Form& f, const PointerEvent& p, const Control& c) {
 void Runtime::mouseDown(Form& f, const PointerEvent& p) {
   if (modal_.empty() && inputForm() != &f) bringToTop(f);
   capture_ = &f;
+  // Only the left button pushes a close box or a control.
+  leftCapture_ = p.button == kLeftButton;
   if (onCloseBox(f, p)) {
-    f.closeBox_.down();
-    f.dirty_ = true;
+    if (leftCapture_) {
+      f.closeBox_.down();
+      f.dirty_ = true;
+    }
     return;
   }
   Control* c = p.inClient ? controlAt(f, p.x, p.y) : nullptr;
@@ -695,7 +702,7 @@ void Runtime::mouseDown(Form& f, const PointerEvent& p) {
   }
   if (!c->enabled()) return;
   if (c->canFocus() && f.active_ != c) setFocus(f, c);
-  if (!f.loaded_) return;
+  if (!f.loaded_ || !leftCapture_) return;
   c->handleMouseDown(p.x, p.y);
 }
 
@@ -719,7 +726,7 @@ void Runtime::mouseUp(Form& f, const PointerEvent& p) {
     if (p.inClient) f.Form_MouseUp(p.button, p.shift, p.x, p.y);
     return;
   }
-  c->handleMouseUp(onControl(f, p, *c));
+  if (leftCapture_) c->handleMouseUp(onControl(f, p, *c));
 }
 
 void Runtime::mouseMove(Form& f, const PointerEvent& p) {
@@ -729,7 +736,7 @@ void Runtime::mouseMove(Form& f, const PointerEvent& p) {
     return;
   }
   if (captureControl_ != nullptr) {
-    captureControl_->handleMouseDrag(onControl(f, p, *captureControl_));
+    if (leftCapture_) captureControl_->handleMouseDrag(onControl(f, p, *captureControl_));
     return;
   }
   // The form hears it where no control is.

@@ -189,6 +189,7 @@ class Runtime : public device::Host {
   Form* keyTarget_ = nullptr;
   bool keyTargetGone_ = false;
   Control* captureControl_ = nullptr;
+  bool leftCapture_ = false;  // the left button took the capture
   int shiftState_ = 0;
   std::int16_t lastMouseButton_ = 0;
 };

@@ -1,7 +1,9 @@
 // A button or check box that the left button went down on keeps the pointer until the button
 // comes up: it looks pressed only while the pointer is on it, and only a release on it clicks.
+// The other buttons push nothing.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "device/headless/headless_device.h"
 #include "runtime/forms.h"
 #include "runtime/render/paint.h"
+#include "runtime/render/render.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -163,6 +166,88 @@ TEST(PointerHold, ButtonAndCheckBoxLookPressedWhileHeldOnThemAndClickOnlyOnARele
         EXPECT_EQ(form->clicks, last && path.clicks ? 1 : 0);
       }
       EXPECT_EQ(form->chk.value(), &control == &form->chk && path.clicks ? 1 : 0);
+    }
+  }
+}
+
+// Hands out pointer events of any button before the script's input.
+class ButtonsDevice : public device::HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  std::optional<device::Event> waitEvent(std::uint32_t timeoutMs) override {
+    if (queued.empty()) return HeadlessDevice::waitEvent(timeoutMs);
+    device::Event e = queued.front();
+    queued.pop_front();
+    return e;
+  }
+  void clickAt(device::Point at, int button) {
+    for (auto kind : {device::EventKind::MouseDown, device::EventKind::MouseUp}) {
+      device::Event e;
+      e.kind = kind;
+      e.x = at.x;
+      e.y = at.y;
+      e.button = button;
+      queued.push_back(e);
+    }
+  }
+  std::deque<device::Event> queued;
+};
+
+device::Point centre(device::Rect r) {
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+TEST(PointerHold, OnlyTheLeftButtonPushesAButtonACheckBoxOrACloseBox) {
+  struct Part {
+    const char* name;
+    // Clicks it with that button; true when that clicked it.
+    bool (*click)(ButtonsDevice& dev, rt::Runtime& rt, HoldForm& f, int button);
+  } parts[] = {
+      {"command button",
+       [](ButtonsDevice& dev, rt::Runtime& rt, HoldForm& f, int button) {
+         dev.clickAt(centre(rt.controlScreenRect(f.cmd)), button);
+         rt.DoEvents();
+         return f.clicks == 1;
+       }},
+      {"check box",
+       [](ButtonsDevice& dev, rt::Runtime& rt, HoldForm& f, int button) {
+         dev.clickAt(centre(rt.controlScreenRect(f.chk)), button);
+         rt.DoEvents();
+         EXPECT_EQ(f.chk.value(), f.clicks);
+         return f.clicks == 1;
+       }},
+      {"close box",
+       [](ButtonsDevice& dev, rt::Runtime& rt, HoldForm& f, int button) {
+         device::Rect outer = rt.formScreenRect(f), close = rt::render::closeBoxRect(f);
+         dev.clickAt(centre({outer.x + close.x, outer.y + close.y, close.w, close.h}), button);
+         rt.DoEvents();
+         return rt.findForm("frmHold") == nullptr;
+       }},
+      {"message box's OK",
+       [](ButtonsDevice& dev, rt::Runtime& rt, HoldForm&, int button) {
+         rt::render::MessageBoxLayout box =
+             rt::render::layoutMessageBox(rt.textEngine(), "Held?", 0, rt.app().title);
+         // The box is centred on the screen; Esc closes it at 300 ms when the click did not.
+         device::Size screen = dev.screenSize();
+         device::Rect ok = box.ok;
+         ok.x += (screen.w - box.w) / 2;
+         ok.y += (screen.h - box.h) / 2;
+         dev.clickAt(centre(ok), button);
+         rt.MsgBox("Held?");
+         return dev.elapsedMs() == 0;
+       }},
+  };
+  for (const Part& part : parts) {
+    for (int button : {1, 2, 4}) {  // left, right, middle
+      SCOPED_TRACE(std::string(part.name) + ", button " + std::to_string(button));
+      device::DeviceEnv env;
+      // The last command keeps the device from answering a message box itself.
+      ButtonsDevice dev(env, "at 300\nkey ESC\nat 5000\nkey A\n");
+      rt::Runtime rt(dev, "", testing::TempDir() + "grimsaver-hold-test");
+      rt.registerForm("frmHold", [&] { return std::make_unique<HoldForm>(rt); });
+      rt::FormRef<HoldForm> form(rt, "frmHold");
+      form->Show(0);
+      EXPECT_EQ(part.click(dev, rt, *form, button), button == 1);
     }
   }
 }
