@@ -30,12 +30,29 @@ struct Runtime::MessageBoxWindow {
   bool closePressed() const { return held == Part::Close && over; }
 };
 
+struct Runtime::WindowMove {
+  Form* form = nullptr;
+  MessageBoxWindow* box = nullptr;
+  device::Point grab;    // where the button went down, on the screen
+  device::Point origin;  // the window's top-left then
+};
+
 namespace {
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkTab = 9, kVkShift = 16;
 
 int toPixels(float twips) {
   return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
+}
+
+device::WindowDesc boxDesc(const Runtime::MessageBoxWindow& b) {
+  device::WindowDesc d;
+  d.name = "msgbox";
+  d.title = b.title;
+  d.rect = b.rect;
+  d.kind = device::WindowKind::MessageBox;
+  d.visible = true;
+  return d;
 }
 }  // namespace
 
@@ -192,15 +209,19 @@ device::Rect Runtime::controlScreenRect(const Control& c) const {
   return {x, y, std::max(1, toPixels(c.width)), std::max(1, toPixels(c.height))};
 }
 
-void Runtime::syncWindow(Form& f) {
-  if (f.deviceWindow_ == 0) return;
+device::WindowDesc Runtime::describe(const Form& f) const {
   device::WindowDesc d;
   d.name = f.name();
   d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = f.visible_;
-  dev_.updateWindow(f.deviceWindow_, d);
+  return d;
+}
+
+void Runtime::syncWindow(Form& f) {
+  if (f.deviceWindow_ == 0) return;
+  dev_.updateWindow(f.deviceWindow_, describe(f));
   f.dirty_ = true;
 }
 
@@ -213,11 +234,7 @@ void Runtime::load(Form& f) {
   f.loaded_ = true;
   f.hwnd_ = nextHwnd_;
   nextHwnd_ += 4;
-  device::WindowDesc d;
-  d.name = f.name();
-  d.title = f.caption();
-  d.rect = formScreenRect(f);
-  d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
+  device::WindowDesc d = describe(f);
   d.visible = false;
   f.deviceWindow_ = dev_.createWindow(d);
   for (Control* c : f.controls_) c->formLoaded();
@@ -297,6 +314,7 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
     captureControl_ = nullptr;
     closeBoxDown_ = false;
   }
+  if (move_ != nullptr && move_->form == &f) move_.reset();
   if (keyTarget_ == &f) {
     keyTarget_ = nullptr;
     keyTargetGone_ = true;
@@ -508,6 +526,11 @@ bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
   if (e.kind == device::EventKind::MouseDown && b.held == MessageBoxWindow::Part::None) {
     if (ok.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Ok;
     if (close.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Close;
+    if (b.held == MessageBoxWindow::Part::None && e.button == 1 &&
+        onScreen(b.layout.titleBar).contains(e.x, e.y)) {
+      beginMove(nullptr, &b, e.x, e.y);
+      return true;
+    }
   }
   bool captured = b.held != MessageBoxWindow::Part::None;
   b.over = (b.held == MessageBoxWindow::Part::Ok && ok.contains(e.x, e.y)) ||
@@ -639,12 +662,14 @@ void Runtime::keyUp(Form& f, Control* c, std::int16_t key) {
 struct Runtime::PointerEvent {
   std::int16_t button = 0;
   std::int16_t shift = 0;
+  int screenX = 0, screenY = 0;
   int outerX = 0, outerY = 0;  // from the window's outer top-left, in pixels
   float x = 0, y = 0;          // in the client area, in twips
   bool inClient = false;
 };
 
 void Runtime::dispatchMouse(const device::Event& e) {
+  if (continueMove(e)) return;
   if (MessageBoxWindow* b = inputBox()) {
     if (boxMouse(*b, e)) return;
   }
@@ -664,6 +689,8 @@ Runtime::PointerEvent Runtime::pointerOn(const Form& f, const device::Event& e) 
   p.button = static_cast<std::int16_t>(e.button);
   p.shift = static_cast<std::int16_t>(shiftState_);
   device::Rect r = formScreenRect(f);
+  p.screenX = e.x;
+  p.screenY = e.y;
   p.outerX = e.x - r.x;
   p.outerY = e.y - r.y;
   int cx = p.outerX - f.frameX();
@@ -678,14 +705,25 @@ bool Runtime::onCloseBox(const Form& f, const PointerEvent& p) const {
   return render::closeBoxRect(f).contains(p.outerX, p.outerY);
 }
 
+bool Runtime::onTitleBar(const Form& f, const PointerEvent& p) const {
+  // A maximised window, or one that is the screen, stays where it is.
+  if (f.windowState == 2 || f.drawsItself()) return false;
+  return render::titleBarRect(f).contains(p.outerX, p.outerY);
+}
+
 void Runtime::mouseDown(Form& f, const PointerEvent& p) {
   if (modal_.empty() && inputForm() != &f) bringToTop(f);
-  capture_ = &f;
   if (onCloseBox(f, p)) {
+    capture_ = &f;
     closeBoxDown_ = true;
     pressCloseBox(f, true);
     return;
   }
+  if (p.button == 1 && onTitleBar(f, p)) {
+    if (f.loaded_ && f.visible_) beginMove(&f, nullptr, p.screenX, p.screenY);
+    return;
+  }
+  capture_ = &f;
   Control* c = p.inClient ? controlAt(f, p.x, p.y) : nullptr;
   captureControl_ = c;
   if (c == nullptr) {
@@ -740,6 +778,53 @@ void Runtime::pressCloseBox(Form& f, bool pressed) {
   f.dirty_ = true;
 }
 
+void Runtime::beginMove(Form* f, MessageBoxWindow* b, int x, int y) {
+  move_ = std::make_unique<WindowMove>();
+  move_->form = f;
+  move_->box = b;
+  move_->grab = {x, y};
+  device::Rect r = f != nullptr ? formScreenRect(*f) : b->rect;
+  move_->origin = {r.x, r.y};
+}
+
+bool Runtime::continueMove(const device::Event& e) {
+  if (move_ == nullptr) return false;
+  if (e.kind == device::EventKind::MouseDown) {
+    // The button came up where nobody saw it: this press starts afresh.
+    move_.reset();
+    return false;
+  }
+  if (move_->form != nullptr && !move_->form->visible_) {
+    move_.reset();
+    return true;
+  }
+  if (e.kind == device::EventKind::MouseUp && e.button != 1) return true;
+  // The pointer takes the window along by where it went on the screen, since the window
+  // itself moves: the window keeps its place under the pointer, and stays within reach.
+  device::Size screen = dev_.screenSize();
+  auto along = [](int at, int grab, int origin, int size) {
+    int last = std::max(0, size - 1);
+    return origin + std::clamp(at, 0, last) - std::clamp(grab, 0, last);
+  };
+  int x = along(e.x, move_->grab.x, move_->origin.x, screen.w);
+  int y = along(e.y, move_->grab.y, move_->origin.y, screen.h);
+  if (Form* f = move_->form) {
+    device::Rect r = formScreenRect(*f);
+    if (r.x != x || r.y != y) {
+      // Its pixels stay as they are: only the window's place changes.
+      f->left_ = static_cast<float>(x * kTwipsPerPixel);
+      f->top_ = static_cast<float>(y * kTwipsPerPixel);
+      if (f->deviceWindow_ != 0) dev_.updateWindow(f->deviceWindow_, describe(*f));
+    }
+  } else if (MessageBoxWindow* b = move_->box; b->rect.x != x || b->rect.y != y) {
+    b->rect.x = x;
+    b->rect.y = y;
+    dev_.updateWindow(b->window, boxDesc(*b));
+  }
+  if (e.kind == device::EventKind::MouseUp) move_.reset();
+  return true;
+}
+
 // ---- message boxes ---------------------------------------------------------------------------
 
 std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
@@ -749,6 +834,7 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
     Runtime& rt;
     MessageBoxWindow* box;
     ~Close() {
+      if (rt.move_ != nullptr && rt.move_->box == box) rt.move_.reset();
       rt.dev_.destroyWindow(box->window);
       rt.trace().event("msgbox.close", {{"title", box->title}});
       auto it =
@@ -779,13 +865,7 @@ Runtime::MessageBoxWindow* Runtime::openBox(const std::string& text, std::int32_
   device::Size screen = dev_.screenSize();
   box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
                box->layout.h};
-  device::WindowDesc d;
-  d.name = "msgbox";
-  d.title = box->title;
-  d.rect = box->rect;
-  d.kind = device::WindowKind::MessageBox;
-  d.visible = true;
-  box->window = dev_.createWindow(d);
+  box->window = dev_.createWindow(boxDesc(*box));
   box->modalDepth = modal_.size();
   trace().event("msgbox",
                 {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});
