@@ -45,6 +45,12 @@ int toPixels(float twips) {
   return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
 }
 
+// Where the pointer was on the screen; a move follows it there, wherever the desktop has the
+// window.
+device::Point pointerOnScreen(const device::Event& e) {
+  return e.onScreen.value_or(device::Point{e.x, e.y});
+}
+
 device::WindowDesc boxDesc(const Runtime::MessageBoxWindow& b) {
   device::WindowDesc d;
   d.name = "msgbox";
@@ -528,7 +534,7 @@ bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
     if (close.contains(e.x, e.y)) b.held = MessageBoxWindow::Part::Close;
     if (b.held == MessageBoxWindow::Part::None && e.button == 1 &&
         onScreen(b.layout.titleBar).contains(e.x, e.y)) {
-      beginMove(nullptr, &b, e.x, e.y);
+      beginMove(nullptr, &b, pointerOnScreen(e));
       return true;
     }
   }
@@ -662,7 +668,7 @@ void Runtime::keyUp(Form& f, Control* c, std::int16_t key) {
 struct Runtime::PointerEvent {
   std::int16_t button = 0;
   std::int16_t shift = 0;
-  int screenX = 0, screenY = 0;
+  device::Point onScreen;
   int outerX = 0, outerY = 0;  // from the window's outer top-left, in pixels
   float x = 0, y = 0;          // in the client area, in twips
   bool inClient = false;
@@ -689,8 +695,7 @@ Runtime::PointerEvent Runtime::pointerOn(const Form& f, const device::Event& e) 
   p.button = static_cast<std::int16_t>(e.button);
   p.shift = static_cast<std::int16_t>(shiftState_);
   device::Rect r = formScreenRect(f);
-  p.screenX = e.x;
-  p.screenY = e.y;
+  p.onScreen = pointerOnScreen(e);
   p.outerX = e.x - r.x;
   p.outerY = e.y - r.y;
   int cx = p.outerX - f.frameX();
@@ -720,7 +725,7 @@ void Runtime::mouseDown(Form& f, const PointerEvent& p) {
     return;
   }
   if (p.button == 1 && onTitleBar(f, p)) {
-    if (f.loaded_ && f.visible_) beginMove(&f, nullptr, p.screenX, p.screenY);
+    if (f.loaded_ && f.visible_) beginMove(&f, nullptr, p.onScreen);
     return;
   }
   capture_ = &f;
@@ -778,11 +783,11 @@ void Runtime::pressCloseBox(Form& f, bool pressed) {
   f.dirty_ = true;
 }
 
-void Runtime::beginMove(Form* f, MessageBoxWindow* b, int x, int y) {
+void Runtime::beginMove(Form* f, MessageBoxWindow* b, device::Point at) {
   move_ = std::make_unique<WindowMove>();
   move_->form = f;
   move_->box = b;
-  move_->grab = {x, y};
+  move_->grab = at;
   device::Rect r = f != nullptr ? formScreenRect(*f) : b->rect;
   move_->origin = {r.x, r.y};
 }
@@ -799,15 +804,16 @@ bool Runtime::continueMove(const device::Event& e) {
     return true;
   }
   if (e.kind == device::EventKind::MouseUp && e.button != 1) return true;
-  // The pointer takes the window along by where it went on the screen, since the window
-  // itself moves: the window keeps its place under the pointer, and stays within reach.
+  // The window goes as far as the pointer went on the screen (not in the window, which moves
+  // with it), and the pointer cannot take it out of reach.
   device::Size screen = dev_.screenSize();
   auto along = [](int at, int grab, int origin, int size) {
     int last = std::max(0, size - 1);
     return origin + std::clamp(at, 0, last) - std::clamp(grab, 0, last);
   };
-  int x = along(e.x, move_->grab.x, move_->origin.x, screen.w);
-  int y = along(e.y, move_->grab.y, move_->origin.y, screen.h);
+  device::Point at = pointerOnScreen(e);
+  int x = along(at.x, move_->grab.x, move_->origin.x, screen.w);
+  int y = along(at.y, move_->grab.y, move_->origin.y, screen.h);
   if (Form* f = move_->form) {
     device::Rect r = formScreenRect(*f);
     if (r.x != x || r.y != y) {

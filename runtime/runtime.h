@@ -169,10 +169,11 @@ class Runtime : public device::Host {
   // False when the event is for the windows below the box.
   bool boxMouse(MessageBoxWindow& b, const device::Event& e);
   void pressCloseBox(Form& f, bool pressed);
-  // Moving a window by its title bar: the button went down on it at (x, y) of the screen; the
-  // pointer then takes the window along until the button comes up. The program sees none of it.
+  // Moving a window by its title bar: the button went down on it at that point of the screen;
+  // the pointer then takes the window along until the button comes up. The program sees none
+  // of it.
   struct WindowMove;
-  void beginMove(Form* f, MessageBoxWindow* b, int x, int y);
+  void beginMove(Form* f, MessageBoxWindow* b, device::Point at);
   // True when the event belonged to a move.
   bool continueMove(const device::Event& e);
 

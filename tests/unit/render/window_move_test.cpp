@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,38 @@ TEST(WindowMove, TheTitleBarStaysWithinReach) {
   EXPECT_EQ(r.x, 100 + 799 - 160 - 100);
   EXPECT_EQ(r.y, 100 - 110 + 100);
   EXPECT_EQ(f.heard, 0);
+}
+
+// A desktop window's events come in its own coordinates, which lag behind while it moves; the
+// device says apart where the pointer was on the screen, and the window follows that.
+class LaggingDevice : public PlacesDevice {
+ public:
+  using PlacesDevice::PlacesDevice;
+  std::optional<device::Event> waitEvent(std::uint32_t timeoutMs) override {
+    auto e = PlacesDevice::waitEvent(timeoutMs);
+    if (e && (e->kind == device::EventKind::MouseMove || e->kind == device::EventKind::MouseUp)) {
+      e->onScreen = device::Point{e->x, e->y};
+      e->x += 7;
+      e->y -= 5;
+    }
+    return e;
+  }
+};
+
+TEST(WindowMove, TheWindowFollowsThePointerOnTheScreen) {
+  testsupport::ProgramSetup setup;
+  device::Point from{160, 110};
+  setup.script = drag(from, plus(from, 30, 30), plus(from, 100, 50)) + at(5000, "key A");
+  testsupport::ProgramOnDevice<LaggingDevice> run(setup);
+  auto& f = run.form<engine::SetupForm>("frmSetup");
+  f.setLeft(1500);
+  f.setTop(1500);
+  run.rt->show(f, 0);
+  run.dev->sleep(500);
+  run.rt->DoEvents();
+  device::Rect r = run.rt->formScreenRect(f);
+  EXPECT_EQ(r.x, 200);
+  EXPECT_EQ(r.y, 150);
 }
 
 // A message box moves the same way; its OK button goes with it, and still closes it.
