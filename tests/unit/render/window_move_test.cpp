@@ -155,7 +155,13 @@ TEST(WindowMove, TheTitleBarTakesTheWindowAlong) {
     // On past the place, then back: the window ends 100 to the right and 50 down.
     Session run(drag(from, plus(from, 160, 90), plus(from, 100, 50)) + at(5000, "key A"));
     ProbeForm& f = run.probe(c.shape);
+    bool moves = c.moved.x == 200;
     run.runTo(250);
+    device::Rect midway = run.rt->formScreenRect(f);
+    if (moves) {
+      EXPECT_EQ(midway.x, 260) << "the window is not where the pointer took it";
+      EXPECT_EQ(midway.y, 190);
+    }
     run.runTo(500);
     ASSERT_TRUE(run.rt->findForm("frmProbe") != nullptr) << "the window closed";
     device::Rect shown = run.rt->formScreenRect(f);
@@ -163,7 +169,7 @@ TEST(WindowMove, TheTitleBarTakesTheWindowAlong) {
     EXPECT_EQ(shown.y, c.moved.y);
     EXPECT_EQ(run.dev->placed["frmProbe"].x, shown.x) << "the device's window stays behind";
     EXPECT_EQ(run.dev->placed["frmProbe"].y, shown.y);
-    if (c.moved.x == 200) {
+    if (moves) {
       EXPECT_EQ(f.left(), 200 * 15);
       EXPECT_EQ(f.top(), 150 * 15);
     }
