@@ -67,6 +67,10 @@ struct Event {
   int y = 0;
   int button = 1;
   WindowId window = 0;
+  // Pointer events of a window that stands elsewhere on the screen than the program put it
+  // (the desktop placed it, or it is moving): where the pointer really was on the screen. x, y
+  // stay in the program's terms, so that they fall on the window's controls.
+  std::optional<Point> onScreen;
 };
 
 // Interleaved signed 16-bit samples.

@@ -27,6 +27,13 @@ struct Runtime::MessageBoxWindow {
   bool done = false;
 };
 
+struct Runtime::WindowMove {
+  Form* form = nullptr;
+  MessageBoxWindow* box = nullptr;
+  device::Point grab;    // where the button went down, on the screen
+  device::Point origin;  // the window's top-left then
+};
+
 namespace {
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkTab = 9, kVkShift = 16;
@@ -34,6 +41,22 @@ constexpr int kLeftButton = 1;
 
 int toPixels(float twips) {
   return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
+}
+
+// Where the pointer was on the screen; a move follows it there, wherever the desktop has the
+// window.
+device::Point pointerOnScreen(const device::Event& e) {
+  return e.onScreen.value_or(device::Point{e.x, e.y});
+}
+
+device::WindowDesc boxDesc(const Runtime::MessageBoxWindow& b) {
+  device::WindowDesc d;
+  d.name = "msgbox";
+  d.title = b.title;
+  d.rect = b.rect;
+  d.kind = device::WindowKind::MessageBox;
+  d.visible = true;
+  return d;
 }
 }  // namespace
 
@@ -190,15 +213,19 @@ device::Rect Runtime::controlScreenRect(const Control& c) const {
   return {x, y, std::max(1, toPixels(c.width)), std::max(1, toPixels(c.height))};
 }
 
-void Runtime::syncWindow(Form& f) {
-  if (f.deviceWindow_ == 0) return;
+device::WindowDesc Runtime::describe(const Form& f) const {
   device::WindowDesc d;
   d.name = f.name();
   d.title = f.caption();
   d.rect = formScreenRect(f);
   d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
   d.visible = f.visible_;
-  dev_.updateWindow(f.deviceWindow_, d);
+  return d;
+}
+
+void Runtime::syncWindow(Form& f) {
+  if (f.deviceWindow_ == 0) return;
+  dev_.updateWindow(f.deviceWindow_, describe(f));
   f.dirty_ = true;
 }
 
@@ -211,11 +238,7 @@ void Runtime::load(Form& f) {
   f.loaded_ = true;
   f.hwnd_ = nextHwnd_;
   nextHwnd_ += 4;
-  device::WindowDesc d;
-  d.name = f.name();
-  d.title = f.caption();
-  d.rect = formScreenRect(f);
-  d.kind = f.drawsItself() ? device::WindowKind::Fullscreen : device::WindowKind::Form;
+  device::WindowDesc d = describe(f);
   d.visible = false;
   f.deviceWindow_ = dev_.createWindow(d);
   for (Control* c : f.controls_) c->formLoaded();
@@ -294,6 +317,7 @@ bool Runtime::unload(Form& f, std::int16_t mode) {
     capture_ = nullptr;
     captureControl_ = nullptr;
   }
+  if (move_ != nullptr && move_->form == &f) move_.reset();
   if (keyTarget_ == &f) {
     keyTarget_ = nullptr;
     keyTargetGone_ = true;
@@ -507,6 +531,10 @@ bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
       !b.close.held()) {
     if (ok.contains(e.x, e.y)) b.ok.down();
     if (close.contains(e.x, e.y)) b.close.down();
+    if (!b.ok.held() && !b.close.held() && onScreen(b.layout.titleBar).contains(e.x, e.y)) {
+      beginMove(nullptr, &b, pointerOnScreen(e));
+      return true;
+    }
   }
   bool captured = b.ok.held() || b.close.held();
   if (e.kind == device::EventKind::MouseUp) {
@@ -639,12 +667,14 @@ void Runtime::keyUp(Form& f, Control* c, std::int16_t key) {
 struct Runtime::PointerEvent {
   std::int16_t button = 0;
   std::int16_t shift = 0;
+  device::Point onScreen;
   int outerX = 0, outerY = 0;  // from the window's outer top-left, in pixels
   float x = 0, y = 0;          // in the client area, in twips
   bool inClient = false;
 };
 
 void Runtime::dispatchMouse(const device::Event& e) {
+  if (continueMove(e)) return;
   if (MessageBoxWindow* b = inputBox()) {
     if (boxMouse(*b, e)) return;
   }
@@ -664,6 +694,7 @@ Runtime::PointerEvent Runtime::pointerOn(const Form& f, const device::Event& e) 
   p.button = static_cast<std::int16_t>(e.button);
   p.shift = static_cast<std::int16_t>(shiftState_);
   device::Rect r = formScreenRect(f);
+  p.onScreen = pointerOnScreen(e);
   p.outerX = e.x - r.x;
   p.outerY = e.y - r.y;
   int cx = p.outerX - f.frameX();
@@ -682,8 +713,18 @@ bool Runtime::onControl(Form& f, const PointerEvent& p, const Control& c) {
   return controlAt(f, p.x, p.y) == &c;
 }
 
+bool Runtime::onTitleBar(const Form& f, const PointerEvent& p) const {
+  // A maximised window, or one that is the screen, stays where it is.
+  if (f.windowState == 2 || f.drawsItself()) return false;
+  return render::titleBarRect(f).contains(p.outerX, p.outerY);
+}
+
 void Runtime::mouseDown(Form& f, const PointerEvent& p) {
   if (modal_.empty() && inputForm() != &f) bringToTop(f);
+  if (p.button == kLeftButton && !onCloseBox(f, p) && onTitleBar(f, p)) {
+    if (f.loaded_ && f.visible_) beginMove(&f, nullptr, p.onScreen);
+    return;
+  }
   capture_ = &f;
   // Only the left button pushes a close box or a control.
   leftCapture_ = p.button == kLeftButton;
@@ -744,6 +785,54 @@ void Runtime::mouseMove(Form& f, const PointerEvent& p) {
     f.Form_MouseMove(lastMouseButton_, p.shift, p.x, p.y);
 }
 
+void Runtime::beginMove(Form* f, MessageBoxWindow* b, device::Point at) {
+  move_ = std::make_unique<WindowMove>();
+  move_->form = f;
+  move_->box = b;
+  move_->grab = at;
+  device::Rect r = f != nullptr ? formScreenRect(*f) : b->rect;
+  move_->origin = {r.x, r.y};
+}
+
+bool Runtime::continueMove(const device::Event& e) {
+  if (move_ == nullptr) return false;
+  if (e.kind == device::EventKind::MouseDown) {
+    // The button came up where nobody saw it: this press starts afresh.
+    move_.reset();
+    return false;
+  }
+  if (move_->form != nullptr && !move_->form->visible_) {
+    move_.reset();
+    return true;
+  }
+  if (e.kind == device::EventKind::MouseUp && e.button != 1) return true;
+  // The window goes as far as the pointer went on the screen (not in the window, which moves
+  // with it), and the pointer cannot take it out of reach.
+  device::Size screen = dev_.screenSize();
+  auto along = [](int at, int grab, int origin, int size) {
+    int last = std::max(0, size - 1);
+    return origin + std::clamp(at, 0, last) - std::clamp(grab, 0, last);
+  };
+  device::Point at = pointerOnScreen(e);
+  int x = along(at.x, move_->grab.x, move_->origin.x, screen.w);
+  int y = along(at.y, move_->grab.y, move_->origin.y, screen.h);
+  if (Form* f = move_->form) {
+    device::Rect r = formScreenRect(*f);
+    if (r.x != x || r.y != y) {
+      // Its pixels stay as they are: only the window's place changes.
+      f->left_ = static_cast<float>(x * kTwipsPerPixel);
+      f->top_ = static_cast<float>(y * kTwipsPerPixel);
+      if (f->deviceWindow_ != 0) dev_.updateWindow(f->deviceWindow_, describe(*f));
+    }
+  } else if (MessageBoxWindow* b = move_->box; b->rect.x != x || b->rect.y != y) {
+    b->rect.x = x;
+    b->rect.y = y;
+    dev_.updateWindow(b->window, boxDesc(*b));
+  }
+  if (e.kind == device::EventKind::MouseUp) move_.reset();
+  return true;
+}
+
 // ---- message boxes ---------------------------------------------------------------------------
 
 std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
@@ -753,6 +842,7 @@ std::int32_t Runtime::MsgBox(const std::string& text, std::int32_t flags,
     Runtime& rt;
     MessageBoxWindow* box;
     ~Close() {
+      if (rt.move_ != nullptr && rt.move_->box == box) rt.move_.reset();
       rt.dev_.destroyWindow(box->window);
       rt.trace().event("msgbox.close", {{"title", box->title}});
       auto it =
@@ -783,13 +873,7 @@ Runtime::MessageBoxWindow* Runtime::openBox(const std::string& text, std::int32_
   device::Size screen = dev_.screenSize();
   box->rect = {(screen.w - box->layout.w) / 2, (screen.h - box->layout.h) / 2, box->layout.w,
                box->layout.h};
-  device::WindowDesc d;
-  d.name = "msgbox";
-  d.title = box->title;
-  d.rect = box->rect;
-  d.kind = device::WindowKind::MessageBox;
-  d.visible = true;
-  box->window = dev_.createWindow(d);
+  box->window = dev_.createWindow(boxDesc(*box));
   box->modalDepth = modal_.size();
   trace().event("msgbox",
                 {{"title", box->title}, {"flags", std::to_string(flags)}, {"text", text}});

@@ -144,6 +144,7 @@ class Runtime : public device::Host {
   PointerEvent pointerOn(const Form& f, const device::Event& e) const;
   bool onCloseBox(const Form& f, const PointerEvent& p) const;
   bool onControl(Form& f, const PointerEvent& p, const Control& c);
+  bool onTitleBar(const Form& f, const PointerEvent& p) const;
   void mouseDown(Form& f, const PointerEvent& p);
   void bringToTop(Form& f);
   void mouseUp(Form& f, const PointerEvent& p);
@@ -158,6 +159,7 @@ class Runtime : public device::Host {
   void focusFirst(Form& f);
   void activate(Form& f);
   void moveFocus(Form& f, bool backwards);
+  device::WindowDesc describe(const Form& f) const;
   void syncWindow(Form& f);
   void destroyWindow(Form& f);
   // A message box on the screen, centred, above every window.
@@ -167,6 +169,13 @@ class Runtime : public device::Host {
   void boxKey(MessageBoxWindow& b, int vk);
   // False when the event is for the windows below the box.
   bool boxMouse(MessageBoxWindow& b, const device::Event& e);
+  // Moving a window by its title bar: the button went down on it at that point of the screen;
+  // the pointer then takes the window along until the button comes up. The program sees none
+  // of it.
+  struct WindowMove;
+  void beginMove(Form* f, MessageBoxWindow* b, device::Point at);
+  // True when the event belonged to a move.
+  bool continueMove(const device::Event& e);
 
   friend class Control;
   friend class Form;
@@ -190,6 +199,7 @@ class Runtime : public device::Host {
   bool keyTargetGone_ = false;
   Control* captureControl_ = nullptr;
   bool leftCapture_ = false;  // the left button took the capture
+  std::unique_ptr<WindowMove> move_;
   int shiftState_ = 0;
   std::int16_t lastMouseButton_ = 0;
 };

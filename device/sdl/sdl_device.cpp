@@ -84,6 +84,8 @@ SdlDevice::SdlDevice(const DeviceEnv& env, const EnvLookup& lookup)
   tracer_.setBlt(env_.traceBlt);
   tracer_.setClock([this] { return static_cast<std::uint32_t>(nowMs() - startMs_); });
   SDL_StartTextInput();
+  // The desktop's own pointer events say where on the screen the pointer was.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 SdlDevice::~SdlDevice() {

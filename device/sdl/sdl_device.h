@@ -114,6 +114,9 @@ class SdlDevice : public Device {
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
 
   EventQueue pending_;
+  // Where the desktop's last pointer event had the pointer on its screen, for the event SDL
+  // makes of it.
+  std::optional<Point> pointerOnScreen_;
   bool cursorVisible_ = true;
   bool grab_ = false;
   std::uint64_t nextHoldMs_ = 0;

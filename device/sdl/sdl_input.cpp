@@ -15,6 +15,18 @@ constexpr std::uint32_t kForever = 0xFFFFFFFFu;
 // How often a held desktop is checked for what other clients took from it.
 constexpr std::uint64_t kHoldEveryMs = 100;
 
+// Whether SDL made a motion of the desktop's event it has just passed on: what it makes of
+// one event of the desktop stands in its queue before the next one.
+bool motionFollows() {
+  SDL_Event next[8];
+  const int n = SDL_PeepEvents(next, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < n; ++i) {
+    if (next[i].type == SDL_MOUSEMOTION) return true;
+    if (next[i].type == SDL_SYSWMEVENT) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Pointer and keyboard -------------------------------------------------------------------------
@@ -97,7 +109,15 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
     if (w == nullptr) return;
     e.x = w->desc.rect.x + x;
     e.y = w->desc.rect.y + y;
+    // The window may stand elsewhere than the program put it: the desktop placed it so, or it
+    // has moved since the event (SDL gives a button the place of the last motion, too).
+    if (pointerOnScreen_) {
+      SDL_Rect origin{};
+      SDL_GetDisplayBounds(0, &origin);
+      e.onScreen = Point{pointerOnScreen_->x - origin.x, pointerOnScreen_->y - origin.y};
+    }
   }
+  pointerOnScreen_.reset();
   pending_.push_back(e);
 }
 
@@ -106,6 +126,19 @@ void SdlDevice::translate(const SDL_Event& ev) {
     case SDL_QUIT:
       pending_.closeAll(windows_);
       break;
+    case SDL_SYSWMEVENT: {
+      pointerOnScreen_.reset();
+      x11::Pointer p;
+      if (!x11::pointerEvent(ev, p)) break;
+      pointerOnScreen_ = Point{p.screenX, p.screenY};
+      // SDL makes no motion of one that leaves the pointer where it was in its window: the
+      // window moved as far (the user is moving it).
+      if (p.motion && screen_ == nullptr && !motionFollows()) {
+        if (SDL_Window* under = SDL_GetMouseFocus())
+          pushMouse(EventKind::MouseMove, SDL_GetWindowID(under), p.x, p.y, 1);
+      }
+      break;
+    }
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -123,6 +123,29 @@ bool release(SDL_Window* window) {
   return true;
 }
 
+bool pointerEvent(const SDL_Event& e, Pointer& out) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
+      e.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  const XEvent& xe = e.syswm.msg->msg.x11.event;
+  switch (xe.type) {
+    case MotionNotify:
+      out = {xe.xmotion.x_root, xe.xmotion.y_root, xe.xmotion.x, xe.xmotion.y, true};
+      return true;
+    case ButtonPress:
+    case ButtonRelease:
+      out = {xe.xbutton.x_root, xe.xbutton.y_root, xe.xbutton.x, xe.xbutton.y, false};
+      return true;
+    case EnterNotify:
+    case LeaveNotify:
+      out = {xe.xcrossing.x_root, xe.xcrossing.y_root, xe.xcrossing.x, xe.xcrossing.y, false};
+      return true;
+    default:
+      return false;
+  }
+}
+
 #else
 
 bool giveFocus(SDL_Window*) {
@@ -134,6 +157,10 @@ bool hold(SDL_Window*) {
 }
 
 bool release(SDL_Window*) {
+  return false;
+}
+
+bool pointerEvent(const SDL_Event&, Pointer&) {
   return false;
 }
 

@@ -18,4 +18,14 @@ bool hold(SDL_Window* window);
 // Lets go of what hold took.
 bool release(SDL_Window* window);
 
+// A pointer event of the desktop as SDL passes it on: an SDL_SYSWMEVENT, which SDL sends just
+// before the events it makes of it.
+struct Pointer {
+  int screenX = 0, screenY = 0;  // on the screen
+  int x = 0, y = 0;              // in the window it came to
+  bool motion = false;
+};
+// False for any other event.
+bool pointerEvent(const SDL_Event& e, Pointer& out);
+
 }  // namespace device::x11

@@ -43,6 +43,12 @@ device::Rect closeBoxRect(int outerWidth, const Chrome& c) {
   return {outerWidth - c.frame - 2 - w, c.frame + 2, w, h};
 }
 
+device::Rect titleBarRect(int outerWidth, const Chrome& c) {
+  int bar = barHeight(c);
+  if (bar <= 0) return {0, 0, 0, 0};
+  return {c.frame, c.frame, outerWidth - 2 * c.frame, bar};
+}
+
 std::string ellipsize(TextEngine& te, const TextStyle& s, const std::string& text, int maxWidth) {
   if (te.width(s, text) <= maxWidth) return text;
   std::string cut = text;

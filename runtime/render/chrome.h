@@ -27,6 +27,8 @@ inline TextStyle captionStyle() {
 
 // The close box relative to the window's top-left; empty without one.
 device::Rect closeBoxRect(int outerWidth, const Chrome& c);
+// The title bar relative to the window's top-left, the close box within it; empty without one.
+device::Rect titleBarRect(int outerWidth, const Chrome& c);
 
 // Frame and title bar of a window of outer size w x h; the client area is left untouched.
 void drawChrome(Painter& p, TextEngine& te, int w, int h, const Chrome& c);

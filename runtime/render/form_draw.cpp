@@ -138,6 +138,10 @@ device::Rect closeBoxRect(const Form& form) {
   return closeBoxRect(twipsToPixels(form.width()), chromeOf(form));
 }
 
+device::Rect titleBarRect(const Form& form) {
+  return titleBarRect(twipsToPixels(form.width()), chromeOf(form));
+}
+
 void drawForm(const Form& form, Canvas& canvas) {
   TextEngine& te = form.runtime().textEngine();
   int w = twipsToPixels(form.width()), h = twipsToPixels(form.height());

@@ -71,6 +71,7 @@ MessageBoxGeometry messageBoxGeometry(TextEngine& te, const std::string& text, s
   c.captionY = kCaptionY;
   c.closeBox = true;
   g.layout.close = closeBoxRect(g.layout.w, c);
+  g.layout.titleBar = titleBarRect(g.layout.w, c);
   return g;
 }
 

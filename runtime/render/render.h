@@ -32,10 +32,13 @@ struct MessageBoxLayout {
   int h = 0;
   device::Rect ok;     // the OK button, relative to the box's outer top-left
   device::Rect close;  // the close box, likewise
+  device::Rect titleBar;
 };
 
 // The close box of a form relative to its outer top-left; empty when it has none.
 device::Rect closeBoxRect(const Form& form);
+// Its title bar likewise, the close box within it.
+device::Rect titleBarRect(const Form& form);
 
 // The size in pixels of a text in a control's font, lines broken at CR, LF and CR LF only
 // (for labels that grow to fit their caption).

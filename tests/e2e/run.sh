@@ -300,6 +300,47 @@ test_settings_ok() {
   grep -q '^SoundEnabled=1' "$(settings_file)" || fail "OK did not save: $(cat "$(settings_file)")"
 }
 
+# Dragging the settings window's title bar moves it, on a desktop with no window manager to do
+# it: the desktop window goes as far as the pointer at each step, shows the same picture as
+# headless at its new place, and takes clicks there. The program hears nothing of the move.
+test_settings_window_moves() {
+  setup_run
+  start_settings
+  local x=$((SX + 60)) y=$((SY + 10)) i size=${SETUP_GEO%%+*}
+  local to="$((x - 80)) $((y + 40))"
+  headless "at 500\nmousemove $x $y\nmousedown\nmousemove $to\nmouseup\nwait 100\nsnapshot moved\nat 1000\nclick frmSetup.cmdCancel\n" /c
+  local heard
+  heard=$(grep -vc ' present ' "$TRACE")
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool mousedown 1
+  sleep 0.1
+  # In small steps, as a hand moves it: each step's event comes while the window is still
+  # on its way from the one before.
+  for ((i = 1; i <= 40; i++)); do
+    xdotool mousemove $((x - 2 * i)) $((y + i))
+    ((i % 10 == 0)) || continue
+    sleep 0.2
+    [ "$(window_geometry 'Screen Saver Settings')" = "$size+$((SX - 2 * i))+$((SY + i))" ] ||
+      fail "after $i steps the window is at $(window_geometry 'Screen Saver Settings')"
+  done
+  xdotool mouseup 1
+  sleep 0.3
+  local moved
+  moved=$(window_geometry 'Screen Saver Settings')
+  [ "$moved" = "$size+$((SX - 80))+$((SY + 40))" ] || fail "the window ended at $moved"
+  screenshot moved
+  same_window "$WORK/shots/moved.png" "$moved" "$WORK/headless/moved.png" \
+    "$(desktop_box "$WORK/headless/moved.png")" moved
+  [ "$(grep -vc ' present ' "$TRACE")" -eq "$heard" ] ||
+    fail "the move reached the program: $(grep -v ' present ' "$TRACE" | tail -n +$((heard + 1)))"
+  click $((SX - 80 + SETUP_ENABLE_SOUND[0])) $((SY + 40 + SETUP_ENABLE_SOUND[1]))
+  sleep 0.3
+  click $((SX - 80 + SETUP_OK[0])) $((SY + 40 + SETUP_OK[1]))
+  expect_exit 5 0
+  grep -q '^SoundEnabled=1' "$(settings_file)" || fail "the moved window's clicks went astray"
+}
+
 # The settings window's dialogs, each its own desktop window, the same pictures as headless.
 dialog_window() {
   local before=$1 id i
