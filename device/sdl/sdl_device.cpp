@@ -72,6 +72,7 @@ std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup
 
 SdlDevice::SdlDevice(const DeviceEnv& env, const EnvLookup& lookup)
     : env_(env), registry_(std::make_unique<TitleRegistry>()) {
+  noCoreDumps();
   startMs_ = nowMs();
   const auto given = [&](const char* name) {
     auto v = lookup(name);
@@ -105,8 +106,8 @@ std::uint32_t SdlDevice::ticks() {
 }
 
 void SdlDevice::noCoreDumps() {
-  // What the user types into the saver (its password) must not be left in a core file, nor
-  // be read by a debugger that attaches later.
+  // A password is typed in every run (the saver's prompt, the settings' change-password
+  // window): it must not be left in a core file, nor be read by a debugger that attaches.
   const rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);

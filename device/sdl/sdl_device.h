@@ -93,7 +93,8 @@ class SdlDevice : public Device {
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
   void reapChildren();
   std::uint64_t nowMs() const;
-  // For the rest of the process: no core file, no debugger that attaches.
+  // For the rest of the process, from the device's start: no core file, no debugger that
+  // attaches.
   static void noCoreDumps();
 
   static void audioCallback(void* self, Uint8* stream, int len);

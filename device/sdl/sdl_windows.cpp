@@ -129,8 +129,6 @@ void SdlDevice::syncMode() {
   });
   if (wanted == (screen_ != nullptr)) return;
   if (wanted) {
-    // The saver run: its screen takes the password.
-    noCoreDumps();
     for (Window& w : windows_) closeDesktopWindow(w);
     std::string title;
     for (const Window& w : windows_) {

@@ -183,11 +183,7 @@ the_saver_holds() {
 test_saver_protected_holds() {
   start_protected 'Grim-42'
   grep -q 'spi action=97 param=1' "$TRACE" || fail "the running state was not set"
-  grep -Eq '^Max core file size +0 +0 ' "/proc/$PROG/limits" ||
-    fail "the saver may dump core: $(grep core "/proc/$PROG/limits")"
-  # A process that may not be dumped has its /proc entries owned by root.
-  [ "$(id -u)" -eq 0 ] || [ "$(stat -c %u "/proc/$PROG")" -eq 0 ] ||
-    fail "the saver may be dumped or traced"
+  no_core_dump "the saver"
   the_saver_holds "at the start"
 
   # A client that gives itself the focus and tries for the grabs for a second.
@@ -379,12 +375,14 @@ test_settings_keys_after_dialogs() {
 }
 
 # A wrong old password: the message box takes the keyboard, and once it is closed the
-# change-password window has it again, so the right one can be typed.
+# change-password window has it again, so the right one can be typed. The passwords typed
+# here are kept from a core dump as the saver's are.
 test_settings_wrong_old_password() {
   setup_run
   setting PWProtected 1
   setting Password "$(passnum 'Grim-42')"
   start_settings
+  no_core_dump "the settings run"
   click $((SX + SETUP_SET_PASSWORD[0])) $((SY + SETUP_SET_PASSWORD[1]))
   wait_trace 5 'form.show name=frmPassword'
   sleep 0.4
