@@ -11,6 +11,11 @@ namespace device::x11 {
 // window it was given to closes, and SDL_RaiseWindow asks a window manager, which may be none.
 bool giveFocus(SDL_Window* window);
 
+// Keeps a window that is not shown yet out of the window manager's hands, so that it stands
+// exactly where it was put, without a frame or a title bar, as a screen locker's does: a window
+// manager that knows no full-screen state would frame the full-screen window otherwise.
+bool keepFromWindowManager(SDL_Window* window);
+
 // Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,
 // each taken back where another client has taken it. Called again and again while it lasts;
 // cheap when nothing was taken.

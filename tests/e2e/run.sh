@@ -15,14 +15,19 @@ SETUP_SET_PASSWORD=(252 175)
 SETUP_ENABLE_SOUND=(29 237)
 SETUP_CANCEL=(131 415)
 
-# The saver is up and shows the hall: the same picture as the headless device, apart from what
-# moves (flames, souls, the runner, a flash of lightning).
+# The saver is up and shows the hall over the whole screen, under a window manager too: the
+# same picture as the headless device, apart from what moves (flames, souls, the runner, a
+# flash of lightning).
 test_saver_scene() {
   setup_run
   start_program /s
   wait_frames 10
   screenshot saver
   pointer_hidden || fail "the pointer is shown over the saver"
+  local geo
+  geo=$(window_geometry "$SAVER_TITLE")
+  [ "$geo" = "${W}x${H}+0+0" ] || fail "the saver's window is at $geo, not over the screen"
+  [ "$(probe top "$SAVER_TITLE")" = yes ] || fail "a window stands above the saver"
   local mean
   mean=$(convert "$WORK/shots/saver.png" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
   [ "$mean" -gt 20 ] || fail "the screen is black (mean brightness $mean/1000)"
