@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,6 +99,8 @@ class SdlDevice : public Device {
   static void noCoreDumps();
 
   static void audioCallback(void* self, Uint8* stream, int len);
+  // On the program's thread: says once that the audio thread's pull failed.
+  void noticeAudioFailure();
 
   DeviceEnv env_;
   Tracer tracer_;
@@ -122,6 +125,10 @@ class SdlDevice : public Device {
   SDL_AudioDeviceID audio_ = 0;
   AudioPull audioPull_;
   int audioChannels_ = 2;
+  // Set by the audio thread when its pull failed, with what it said.
+  std::atomic<bool> audioFailed_{false};
+  char audioWhy_[160] = {};
+  bool audioFailureSaid_ = false;
 
   std::vector<pid_t> children_;
   bool shutDown_ = false;
