@@ -1,6 +1,7 @@
 // What SDL does not offer on an X11 desktop: the input focus given for good, grabs taken
-// without waiting, and the stacking of windows. Each call does nothing and says false when
-// the window is not an X11 one (another SDL video driver, or a build without Xlib).
+// without waiting, the stacking of windows, and a window no window manager frames. Each call
+// does nothing and says false when the window is not an X11 one (another SDL video driver, or
+// a build without Xlib).
 #pragma once
 
 #include <SDL.h>
