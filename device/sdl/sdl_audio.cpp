@@ -1,20 +1,43 @@
 // Sound: an SDL audio device fed by the kit's mixer.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "device/sdl/sdl_device.h"
 
 namespace device {
 
 void SdlDevice::audioCallback(void* self, Uint8* stream, int len) {
-  // SDL holds the device's lock around this call.
+  // SDL holds the device's lock around this call. Nothing may leave it: SDL's audio thread has
+  // nobody to give an exception to. A pull that fails leaves silence, for good, and a note that
+  // the program's thread reads (its next call says so and goes on without sound).
   auto* dev = static_cast<SdlDevice*>(self);
-  std::memset(stream, 0, static_cast<std::size_t>(len));
+  const auto bytes = static_cast<std::size_t>(len);
+  std::memset(stream, 0, bytes);
+  if (!dev->audioPull_ || dev->audioFailed_.load(std::memory_order_relaxed)) return;
   const auto frameBytes = static_cast<std::size_t>(dev->audioChannels_) * sizeof(std::int16_t);
-  if (dev->audioPull_) {
-    dev->audioPull_(reinterpret_cast<std::int16_t*>(stream),
-                    static_cast<std::size_t>(len) / frameBytes);
+  const char* why = nullptr;
+  try {
+    dev->audioPull_(reinterpret_cast<std::int16_t*>(stream), bytes / frameBytes);
+    return;
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "an unknown exception";
   }
+  std::memset(stream, 0, bytes);
+  std::strncpy(dev->audioWhy_, why != nullptr ? why : "", sizeof dev->audioWhy_ - 1);
+  dev->audioFailed_.store(true, std::memory_order_release);
+}
+
+void SdlDevice::noticeAudioFailure() {
+  if (audioFailureSaid_ || !audioFailed_.load(std::memory_order_acquire)) return;
+  audioFailureSaid_ = true;
+  std::fprintf(stderr, "grimsaver: the sound output failed (%s); going on without sound\n",
+               audioWhy_);
+  // SDL keeps the output going with silence of its own.
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
 }
 
 bool SdlDevice::openAudio(const AudioSpec& spec, AudioPull pull) {
@@ -32,6 +55,9 @@ bool SdlDevice::openAudio(const AudioSpec& spec, AudioPull pull) {
   want.userdata = this;
   audioPull_ = std::move(pull);
   audioChannels_ = spec.channels;
+  audioFailed_ = false;
+  audioFailureSaid_ = false;
+  audioWhy_[0] = '\0';
   SDL_AudioSpec have{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audio_ == 0) {
@@ -45,6 +71,7 @@ bool SdlDevice::openAudio(const AudioSpec& spec, AudioPull pull) {
 
 void SdlDevice::closeAudio() {
   if (audio_ == 0) return;
+  noticeAudioFailure();
   SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   audioPull_ = nullptr;
@@ -52,6 +79,7 @@ void SdlDevice::closeAudio() {
 }
 
 void SdlDevice::lockAudio() {
+  noticeAudioFailure();
   if (audio_ != 0) SDL_LockAudioDevice(audio_);
 }
 

@@ -39,27 +39,28 @@ std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef GRIM_HAVE_X11
+  // Xlib's default answer to any protocol error is to end the process. A request about a
+  // window that has just been destroyed (a dialog closing while the desktop still speaks of
+  // it, or SDL waking its own event wait with a message to a window that is gone) is such an
+  // error and harmless: note it and go on. Set before SDL starts, since SDL puts back the
+  // handler it found when it ends, before it closes its connections: an error still on its
+  // way would otherwise end the program after all, with status 1.
+  XSetErrorHandler([](Display*, XErrorEvent* e) {
+    static bool said = false;
+    if (!said) {
+      std::fprintf(stderr, "grimsaver: ignoring X error %d (request %d)\n", e->error_code,
+                   e->request_code);
+      said = true;
+    }
+    return 0;
+  });
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   // X11's own shared-memory images take changed rectangles as they are; SDL's default would
   // put a GL texture in between, slow to start and heavy on a machine without a GPU.
-  if (driver == "x11") {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-#ifdef GRIM_HAVE_X11
-    // Xlib's default answer to any protocol error is to end the process. A request about a
-    // window that has just been destroyed (a dialog closing while the desktop still speaks of
-    // it) is such an error and harmless: note it and go on.
-    XSetErrorHandler([](Display*, XErrorEvent* e) {
-      static bool said = false;
-      if (!said) {
-        std::fprintf(stderr, "grimsaver: ignoring X error %d (request %d)\n", e->error_code,
-                     e->request_code);
-        said = true;
-      }
-      return 0;
-    });
-#endif
-  }
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool asked = lookup("SDL_VIDEODRIVER").has_value();
   if (!asked && (driver == "offscreen" || driver == "dummy")) {
     return fail("SDL found no X11 or Wayland display");
@@ -72,6 +73,7 @@ std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup
 
 SdlDevice::SdlDevice(const DeviceEnv& env, const EnvLookup& lookup)
     : env_(env), registry_(std::make_unique<TitleRegistry>()) {
+  noCoreDumps();
   startMs_ = nowMs();
   const auto given = [&](const char* name) {
     auto v = lookup(name);
@@ -107,8 +109,8 @@ std::uint32_t SdlDevice::ticks() {
 }
 
 void SdlDevice::noCoreDumps() {
-  // What the user types into the saver (its password) must not be left in a core file, nor
-  // be read by a debugger that attaches later.
+  // A password is typed in every run (the saver's prompt, the settings' change-password
+  // window): it must not be left in a core file, nor be read by a debugger that attaches.
   const rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);

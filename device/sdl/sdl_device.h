@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -93,10 +94,13 @@ class SdlDevice : public Device {
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
   void reapChildren();
   std::uint64_t nowMs() const;
-  // For the rest of the process: no core file, no debugger that attaches.
+  // For the rest of the process, from the device's start: no core file, no debugger that
+  // attaches.
   static void noCoreDumps();
 
   static void audioCallback(void* self, Uint8* stream, int len);
+  // On the program's thread: says once that the audio thread's pull failed.
+  void noticeAudioFailure();
 
   DeviceEnv env_;
   Tracer tracer_;
@@ -124,6 +128,10 @@ class SdlDevice : public Device {
   SDL_AudioDeviceID audio_ = 0;
   AudioPull audioPull_;
   int audioChannels_ = 2;
+  // Set by the audio thread when its pull failed, with what it said.
+  std::atomic<bool> audioFailed_{false};
+  char audioWhy_[160] = {};
+  bool audioFailureSaid_ = false;
 
   std::vector<pid_t> children_;
   bool shutDown_ = false;

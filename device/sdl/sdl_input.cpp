@@ -58,6 +58,7 @@ void SdlDevice::applyGrab() {
 // Events ---------------------------------------------------------------------------------------
 
 std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
+  noticeAudioFailure();
   if (!children_.empty()) reapChildren();
   if (fullscreenPending_ && screen_ != nullptr) {
     fullscreenPending_ = false;

@@ -129,26 +129,28 @@ void SdlDevice::syncMode() {
   });
   if (wanted == (screen_ != nullptr)) return;
   if (wanted) {
-    // The saver run: its screen takes the password.
-    noCoreDumps();
     for (Window& w : windows_) closeDesktopWindow(w);
     std::string title;
     for (const Window& w : windows_) {
       if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible) title = w.desc.title;
     }
-    // It opens as a borderless window over the whole display and asks to be full screen once
-    // its first picture is up: without a window manager SDL waits 100 ms for an answer to
-    // that request that never comes.
+    // It opens as a borderless window over the whole display, which on X11 no window manager
+    // frames or moves, and asks to be full screen once its first picture is up: without a
+    // window manager SDL waits 100 ms for an answer to that request that never comes.
     SDL_Rect b{};
     SDL_GetDisplayBounds(0, &b);
-    screen_ =
-        SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h, SDL_WINDOW_BORDERLESS);
+    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     fullscreenPending_ = true;
     if (screen_ == nullptr) {
       std::fprintf(stderr, "grimsaver: cannot open the full-screen window: %s\n", SDL_GetError());
       return;
     }
+    const bool unmanaged = x11::keepFromWindowManager(screen_);
+    SDL_ShowWindow(screen_);
     SDL_RaiseWindow(screen_);
+    // No window manager gives the keyboard to a window it does not manage.
+    if (unmanaged) x11::giveFocus(screen_);
     applyGrab();
     redrawAll();
     return;

@@ -93,6 +93,16 @@ bool giveFocus(SDL_Window* window) {
   return true;
 }
 
+bool keepFromWindowManager(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return false;
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect, &a);
+  XFlush(n.display);
+  return true;
+}
+
 bool hold(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
@@ -149,6 +159,10 @@ bool pointerEvent(const SDL_Event& e, Pointer& out) {
 #else
 
 bool giveFocus(SDL_Window*) {
+  return false;
+}
+
+bool keepFromWindowManager(SDL_Window*) {
   return false;
 }
 

@@ -1,6 +1,7 @@
 // What SDL does not offer on an X11 desktop: the input focus given for good, grabs taken
-// without waiting, and the stacking of windows. Each call does nothing and says false when
-// the window is not an X11 one (another SDL video driver, or a build without Xlib).
+// without waiting, the stacking of windows, and a window no window manager frames. Each call
+// does nothing and says false when the window is not an X11 one (another SDL video driver, or
+// a build without Xlib).
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +11,11 @@ namespace device::x11 {
 // Gives the keyboard to the window. SDL's own call lets the focus fall to nobody when the
 // window it was given to closes, and SDL_RaiseWindow asks a window manager, which may be none.
 bool giveFocus(SDL_Window* window);
+
+// Keeps a window that is not shown yet out of the window manager's hands, so that it stands
+// exactly where it was put, without a frame or a title bar, as a screen locker's does: a window
+// manager that knows no full-screen state would frame the full-screen window otherwise.
+bool keepFromWindowManager(SDL_Window* window);
 
 // Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,
 // each taken back where another client has taken it. Called again and again while it lasts;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "kit/dsound/constants.h"
 
@@ -37,6 +38,14 @@ float attenuation(std::int32_t hundredthsDb) {
 
 Mixer::Mixer(device::Device& device) : device_(device) {
   lastTick_ = device_.ticks();
+  // Where this fails the output does not open, which the program is ready for; in the pull
+  // there would be nobody to tell.
+  try {
+    scratch_.resize(kPullFrames * 2);
+    voiceOut_.resize(kPullFrames * kMaxChannels);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   open_ = device_.openAudio(device::AudioSpec{kRate, 2},
                             [this](std::int16_t* out, std::size_t frames) { pull(out, frames); });
 }
@@ -131,9 +140,20 @@ bool Mixer::status(Voice& voice, bool* looping) {
 }
 
 void Mixer::pull(std::int16_t* out, std::size_t frames) {
-  scratch_.assign(frames * 2, 0.0f);
+  while (frames > 0) {
+    const std::size_t part = std::min(frames, kPullFrames);
+    pullPart(out, part);
+    out += part * 2;
+    frames -= part;
+  }
+}
+
+void Mixer::pullPart(std::int16_t* out, std::size_t frames) {
+  std::fill_n(scratch_.begin(), frames * 2, 0.0f);
   for (Voice* voice : voices_) {
     if (!voice->playing || voice->frames == 0) continue;
+    const auto channels = static_cast<std::size_t>(voice->stream->channels());
+    if (channels < 1 || channels > kMaxChannels) continue;
     std::size_t i = voice->outStart > outFrames_ ? static_cast<std::size_t>(std::min<std::uint64_t>(
                                                        voice->outStart - outFrames_, frames))
                                                  : 0;
@@ -145,8 +165,6 @@ void Mixer::pull(std::int16_t* out, std::size_t frames) {
           std::min<std::uint64_t>(count, pos < voice->frames ? voice->frames - pos : 0));
     }
     if (count == 0) continue;
-    const auto channels = static_cast<std::size_t>(voice->stream->channels());
-    voiceOut_.resize(count * channels);
     voice->stream->render(pos, voice->looping, count, voiceOut_.data());
     // Mono sounds on both sides.
     const float* v = voiceOut_.data();

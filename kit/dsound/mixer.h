@@ -37,8 +37,13 @@ struct Voice {
 class Mixer {
  public:
   static constexpr int kRate = 44100;
+  // The most frames the pull renders at a time, and the most channels of a sound: what the
+  // pull works in is allocated with the mixer, so that the pull, on the audio thread, never
+  // allocates. A longer pull is rendered in parts.
+  static constexpr std::size_t kPullFrames = 1024;
+  static constexpr std::size_t kMaxChannels = 2;
 
-  // Opens the device's audio output; false when there is none.
+  // Opens the device's audio output; false when there is none, or no memory for the pull.
   explicit Mixer(device::Device& device);
   ~Mixer();
   Mixer(const Mixer&) = delete;
@@ -62,6 +67,8 @@ class Mixer {
   void pull(std::int16_t* out, std::size_t frames);
 
  private:
+  // At most kPullFrames of them.
+  void pullPart(std::int16_t* out, std::size_t frames);
   // The clock in ms since the mixer opened, read on the program's thread.
   std::uint64_t now();
   // The voice's position at clock time ms; settles a voice that reached its end.
@@ -80,8 +87,8 @@ class Mixer {
 
   std::vector<Voice*> voices_;   // (lock)
   std::uint64_t outFrames_ = 0;  // (lock) frames the output has rendered
-  std::vector<float> scratch_;   // used by the pull only
-  std::vector<float> voiceOut_;  // used by the pull only: one voice's frames
+  std::vector<float> scratch_;   // used by the pull only: the mix of kPullFrames
+  std::vector<float> voiceOut_;  // used by the pull only: one voice's kPullFrames
 };
 
 }  // namespace kit::dsound

@@ -49,15 +49,41 @@ test_fault_device_text() {
     fail "not the device text: $(grep msgbox "$TRACE")"
 }
 
+# sky_shown FROM: "lit" when the screen showed the lightning's sheet on the sky at trace line
+# FROM or at any copy to the screen after it, else "dark". The sky of the back buffer is lit by
+# a copy of the sheet and made dark again by a copy of the saved sky (black once restored).
+sky_shown() {
+  awk -v from="$1" '
+    / blt dst=offscreen#1 dx=0 dy=0 / { lit = ($0 ~ / src=litemask\.BMP /) }
+    / present / { shown = lit; if (NR > from && shown) later = 1 }
+    NR == from { before = shown }
+    END { print ((before || later) ? "lit" : "dark") }' "$TRACE"
+}
+
 # Lost and busy surfaces, in the copies to the screen and in the scene: nothing is reported,
 # the scene goes on and a key still ends it.
 test_fault_recovery() {
   setup_run
   export GRIMSAVER_FAULT=lost@5,busy@8,Blt@40=DDERR_SURFACELOST,Blt@60=DDERR_SURFACEBUSY,primary@12=DDERR_SURFACELOST
+  # Every Blt in the trace, to tell when lightning lights the sky.
+  export GRIMSAVER_TRACE_BLT=1
   start_program /s
   wait_frames 30
   ! grep -q ' msgbox ' "$TRACE" || fail "a recovery was reported: $(grep msgbox "$TRACE")"
-  screenshot recovered
+  # A flash of lightning draws its sheet over the black sky at any pass: the screenshot is one
+  # taken while the sky was dark on the screen from before it until after it.
+  local from shot i
+  for ((shot = 1; ; shot++)); do
+    for ((i = 0; i < 100; i++)); do
+      [ "$(sky_shown "$(wc -l <"$TRACE")")" = dark ] && break
+      sleep 0.05
+    done
+    from=$(wc -l <"$TRACE")
+    screenshot recovered
+    [ "$(sky_shown "$from")" = dark ] && break
+    [ "$shot" -lt 10 ] || fail "lightning lit the sky at each of $shot screenshots"
+    note "lightning during screenshot $shot; another one"
+  done
   # The restored back buffer is black and the background is not painted again; the sheets
   # draw their pictures again, so the right flame burns on.
   local flame hall

@@ -128,6 +128,15 @@ start_program() {
 
 running() { kill -0 "$PROG" 2>/dev/null; }
 
+# no_core_dump WHAT: the program may leave no core file and may not be traced.
+no_core_dump() {
+  grep -Eq '^Max core file size +0 +0 ' "/proc/$PROG/limits" ||
+    fail "$1 may dump core: $(grep core "/proc/$PROG/limits")"
+  # A process that may not be dumped has its /proc entries owned by root.
+  [ "$(id -u)" -eq 0 ] || [ "$(stat -c %u "/proc/$PROG")" -eq 0 ] ||
+    fail "$1 may be dumped or traced"
+}
+
 # wait_exit SECONDS: waits for the program to end; sets CODE (124 when it did not end in time).
 wait_exit() {
   local limit=$1 i

@@ -15,14 +15,19 @@ SETUP_SET_PASSWORD=(252 175)
 SETUP_ENABLE_SOUND=(29 237)
 SETUP_CANCEL=(131 415)
 
-# The saver is up and shows the hall: the same picture as the headless device, apart from what
-# moves (flames, souls, the runner, a flash of lightning).
+# The saver is up and shows the hall over the whole screen, under a window manager too: the
+# same picture as the headless device, apart from what moves (flames, souls, the runner, a
+# flash of lightning).
 test_saver_scene() {
   setup_run
   start_program /s
   wait_frames 10
   screenshot saver
   pointer_hidden || fail "the pointer is shown over the saver"
+  local geo
+  geo=$(window_geometry "$SAVER_TITLE")
+  [ "$geo" = "${W}x${H}+0+0" ] || fail "the saver's window is at $geo, not over the screen"
+  [ "$(probe top "$SAVER_TITLE")" = yes ] || fail "a window stands above the saver"
   local mean
   mean=$(convert "$WORK/shots/saver.png" -colorspace Gray -format '%[fx:int(mean*1000)]' info:)
   [ "$mean" -gt 20 ] || fail "the screen is black (mean brightness $mean/1000)"
@@ -183,11 +188,7 @@ the_saver_holds() {
 test_saver_protected_holds() {
   start_protected 'Grim-42'
   grep -q 'spi action=97 param=1' "$TRACE" || fail "the running state was not set"
-  grep -Eq '^Max core file size +0 +0 ' "/proc/$PROG/limits" ||
-    fail "the saver may dump core: $(grep core "/proc/$PROG/limits")"
-  # A process that may not be dumped has its /proc entries owned by root.
-  [ "$(id -u)" -eq 0 ] || [ "$(stat -c %u "/proc/$PROG")" -eq 0 ] ||
-    fail "the saver may be dumped or traced"
+  no_core_dump "the saver"
   the_saver_holds "at the start"
 
   # A client that gives itself the focus and tries for the grabs for a second.
@@ -420,12 +421,14 @@ test_settings_keys_after_dialogs() {
 }
 
 # A wrong old password: the message box takes the keyboard, and once it is closed the
-# change-password window has it again, so the right one can be typed.
+# change-password window has it again, so the right one can be typed. The passwords typed
+# here are kept from a core dump as the saver's are.
 test_settings_wrong_old_password() {
   setup_run
   setting PWProtected 1
   setting Password "$(passnum 'Grim-42')"
   start_settings
+  no_core_dump "the settings run"
   click $((SX + SETUP_SET_PASSWORD[0])) $((SY + SETUP_SET_PASSWORD[1]))
   wait_trace 5 'form.show name=frmPassword'
   sleep 0.4

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "allocations.h"
 #include "fake_device.h"
 #include "kit/dsound/dsound.h"
 #include "runtime/error.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace kit::dsound;
+using dsoundtest::CountAllocations;
 using dsoundtest::FakeDevice;
 using wavetest::Bytes;
 
@@ -369,6 +371,61 @@ TEST_F(Buffers, ALongWaveAtTheLowestRateIsHeldInItsOwnSize) {
   device_.advance(3000000 - 502);  // each poll moves the clock 1 ms first
   EXPECT_EQ(b->GetStatus(), DSBSTATUS_PLAYING);
   EXPECT_EQ(b->GetStatus(), 0);
+}
+
+// The pull runs on the audio thread, where an allocation that fails has nobody to report to:
+// it allocates nothing, on its first call and on one longer than any before, and a long pull
+// sounds as the same frames pulled a little at a time.
+TEST(AudioPull, AllocatesNothingAndSoundsTheSameInPartsOfAnyLength) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("dsound_pull_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto write = [&](const std::string& name, const Bytes& bytes) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  };
+  // A tone the output must convert, and a stereo sound at the output's own rate.
+  const std::string tone = write("tone.wav", toneWave(500));
+  Bytes body;
+  for (int i = 0; i < 44100; ++i) {
+    wavetest::put16(body, static_cast<std::uint16_t>(i * 7));
+    wavetest::put16(body, static_cast<std::uint16_t>(-i * 5));
+  }
+  const std::string stereo =
+      write("stereo.wav", wavetest::riff({wavetest::fmtChunk({1, 2, 44100, 16}), {"data", body}}));
+  constexpr std::size_t kFrames = 3 * Mixer::kPullFrames + 100;
+
+  const auto play = [&](FakeDevice& device, const std::function<void(std::int16_t*)>& pull) {
+    MhDirectSoundGlobal global(device);
+    auto ds = global.DirectSoundCreate(nullptr);
+    auto a = ds->CreateSoundBufferFromWaveFile(tone);
+    auto b = ds->CreateSoundBufferFromWaveFile(stereo);
+    a->Play(0, 0, DSBPLAY_LOOPING);
+    b->Play(0, 0, 0);
+    std::vector<std::int16_t> out(kFrames * 2);
+    pull(out.data());
+    return out;
+  };
+  FakeDevice whole;
+  int allocations = -1;
+  const auto once = play(whole, [&](std::int16_t* out) {
+    CountAllocations count;
+    whole.pullInto(out, 1);
+    whole.pullInto(out + 2, kFrames - 1);
+    allocations = count.count();
+  });
+  FakeDevice parts;
+  const auto inParts = play(parts, [&](std::int16_t* out) {
+    for (std::size_t done = 0; done < kFrames; done += 100) {
+      parts.pullInto(out + done * 2, std::min<std::size_t>(100, kFrames - done));
+    }
+  });
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_GT(rms(once, 0), 1000);
+  EXPECT_EQ(once, inParts);
 }
 
 TEST(ClockWrap, APlayAcrossTheWrapEndsOnTime) {

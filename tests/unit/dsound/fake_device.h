@@ -43,12 +43,14 @@ class FakeDevice : public device::Device {
   // Frames of output, as the audio thread would take them with the lock held.
   std::vector<std::int16_t> render(std::size_t frames) {
     std::vector<std::int16_t> out(frames * spec_.channels, 0x5555);
-    if (pull_) {
-      ++lockDepth;
-      pull_(out.data(), frames);
-      --lockDepth;
-    }
+    pullInto(out.data(), frames);
     return out;
+  }
+  void pullInto(std::int16_t* out, std::size_t frames) {
+    if (!pull_) return;
+    ++lockDepth;
+    pull_(out, frames);
+    --lockDepth;
   }
 
   // Moves the clock and renders alongside it, as a device whose output keeps pace.
