@@ -91,12 +91,16 @@ TEST(CloseBox, MessageBoxsClosesTheBoxAsEscDoes) {
     for (const auto& f : run.dev->frames) {
       if (f.w != L.w || f.h != L.h) continue;
       bool pressed = f.at(L.close.x, L.close.y) == kBlack;
-      if (!pressed) EXPECT_EQ(f.at(L.close.x, L.close.y), kWhite);
+      if (!pressed) {
+        EXPECT_EQ(f.at(L.close.x, L.close.y), kWhite);
+      }
       raisedAfter = pressedSeen && !pressed;
       pressedSeen = pressedSeen || pressed;
     }
     EXPECT_EQ(pressedSeen, c.pressedLook);
-    if (c.pressedLook && c.closedAt > 200) EXPECT_TRUE(raisedAfter) << "still looks pressed";
+    if (c.pressedLook && c.closedAt > 200) {
+      EXPECT_TRUE(raisedAfter) << "still looks pressed";
+    }
   }
 }
 
