@@ -14,7 +14,7 @@
 #include "fake_device.h"
 #include "kit/dsound/dsound.h"
 #include "runtime/error.h"
-#include "spectrum.h"
+#include "tone_levels.h"
 #include "wave_builder.h"
 
 namespace {
@@ -354,10 +354,10 @@ TEST_F(Buffers, AToneAtHalfTheOutputRateIsHeardWithoutItsImage) {
   const auto out = device_.advanceAndRender(400);
   std::vector<float> left(out.size() / 2);
   for (std::size_t f = 0; f < left.size(); ++f) left[f] = out[f * 2];
-  const spectrum::Stretch s{left.data(), 16384};
-  const double tone = spectrum::level(s, 5000, 44100);
+  const tones::Stretch s{left.data(), 16384};
+  const double tone = tones::level(s, 5000, 44100);
   EXPECT_NEAR(tone, 16000, 200);
-  EXPECT_LT(spectrum::db(spectrum::level(s, 17050, 44100) / tone), -60.0);
+  EXPECT_LT(tones::db(tones::level(s, 17050, 44100) / tone), -60.0);
 }
 
 TEST_F(Buffers, ALongWaveAtTheLowestRateIsHeldInItsOwnSize) {

@@ -8,7 +8,7 @@
 #include "assets/sound/waves.h"
 #include "kit/dsound/resampler.h"
 #include "kit/dsound/wave.h"
-#include "spectrum.h"
+#include "tone_levels.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST(GeneratedWaves, TheBackgroundStartsFromSilenceAndLastsOverAMinute) {
   const assets::sound::Signal s = assets::sound::background();
   EXPECT_LT(std::fabs(s.front()), 0.001);
   const assets::sound::Signal start(s.begin(), s.begin() + assets::sound::kBackgroundRate / 20);
-  EXPECT_LT(spectrum::db(rms(start) / rms(s)), -15.0) << "the first 50 ms";
+  EXPECT_LT(tones::db(rms(start) / rms(s)), -15.0) << "the first 50 ms";
   // Nothing in it can come round again within a minute.
   EXPECT_GE(double(s.size()) / assets::sound::kBackgroundRate, 60.0);
 }
@@ -85,7 +85,7 @@ TEST(GeneratedWaves, EffectsStandAtLeastSixDecibelsAboveTheBed) {
       {"shotgun", assets::sound::shotgun},
       {"telenear", assets::sound::teleNear},
       {"telefar", assets::sound::teleFar}};
-  for (const auto& [name, make] : effects) EXPECT_GE(spectrum::db(rms(make()) / bed), 6.0) << name;
+  for (const auto& [name, make] : effects) EXPECT_GE(tones::db(rms(make()) / bed), 6.0) << name;
 }
 
 TEST(GeneratedWaves, TheThunderHasABodySmallSpeakersCarry) {
@@ -94,7 +94,7 @@ TEST(GeneratedWaves, TheThunderHasABodySmallSpeakersCarry) {
   while (n < s.size()) n <<= 1;
   std::vector<std::complex<double>> a(s.begin(), s.end());
   a.resize(n);
-  spectrum::fft(a);
+  tones::fft(a);
   double total = 0, low = 0, body = 0;
   for (std::size_t b = 1; b < n / 2; ++b) {
     const double f = static_cast<double>(b) * assets::sound::kRate / static_cast<double>(n);

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "kit/dsound/resampler.h"
-#include "spectrum.h"
+#include "tone_levels.h"
 #include "wave_builder.h"
 
 namespace {
 
 using namespace kit::dsound;
-using spectrum::db;
+using tones::db;
 using wavetest::Bytes;
 
 constexpr int kOut = 44100;
@@ -77,7 +77,7 @@ TEST_P(Levels, ImagesAndAliasesAreFarBelowTheTone) {
   const double amplitude = 0.5;
   const Bytes file = waveOf(c.source, c.source.rate * 2, [&](std::size_t i, int channel) {
     return amplitude / (channel + 1) *
-           std::sin(2 * spectrum::kPi * c.tone * static_cast<double>(i) / c.source.rate);
+           std::sin(2 * tones::kPi * c.tone * static_cast<double>(i) / c.source.rate);
   });
   Converted conv = convert(file);
   ASSERT_EQ(conv.frames, 2u * kOut);
@@ -86,17 +86,17 @@ TEST_P(Levels, ImagesAndAliasesAreFarBelowTheTone) {
   const std::size_t n = 16384;
   const std::size_t channels = c.source.channels;
   for (std::size_t channel = 0; channel < channels; ++channel) {
-    const spectrum::Stretch s{out.data() + kOut / 4 * channels + channel, n, channels};
+    const tones::Stretch s{out.data() + kOut / 4 * channels + channel, n, channels};
     const double full = 32767.0 * amplitude / static_cast<double>(channel + 1);
-    const double tone = spectrum::level(s, c.tone, kOut);
+    const double tone = tones::level(s, c.tone, kOut);
     EXPECT_NEAR(db(tone / full), 0.0, 0.5) << "the tone itself passes, channel " << channel;
-    const double spur = db(spectrum::level(s, c.spur, kOut) / tone);
+    const double spur = db(tones::level(s, c.spur, kOut) / tone);
     EXPECT_LT(spur, -60.0) << c.spur << " Hz";
     RecordProperty("spur_db_channel" + std::to_string(channel), std::to_string(spur));
     // 8-bit samples bring their own quantisation products, some 50 dB down; only 16-bit ones
     // are clean enough to show everything the conversion adds.
     if (c.source.bits == 16) {
-      const spectrum::Peak worst = spectrum::strongestAwayFrom(s, c.tone, 150, kOut);
+      const tones::Peak worst = tones::strongestAwayFrom(s, c.tone, 150, kOut);
       EXPECT_LT(db(worst.amplitude / tone), -60.0) << "strongest other component at " << worst.freq;
     }
   }
@@ -128,7 +128,7 @@ TEST(RateConverter, AClickSoundsWhenTheTimelineSaysAtEveryRate) {
 TEST(RateConverter, AStartInTheMiddleSoundsAsPlayingThrough) {
   for (std::uint32_t rate : {8000u, 11025u, 22050u, 48000u}) {
     const Bytes file = waveOf({rate}, rate, [&](std::size_t i, int) {
-      return 0.5 * std::sin(2 * spectrum::kPi * 200 * static_cast<double>(i) / rate);
+      return 0.5 * std::sin(2 * tones::kPi * 200 * static_cast<double>(i) / rate);
     });
     Converted through = convert(file);
     const std::vector<float> whole = render(*through.stream, 0, kOut);
@@ -169,7 +169,7 @@ TEST(RateConverter, PiecesOfAnySizeJoinIntoTheSameSound) {
 TEST(RateConverter, ALoopGoesOnAcrossItsEndAndASinglePlayFallsSilent) {
   // 50 whole cycles of 500 Hz: as a loop, one unbroken tone.
   const std::uint32_t rate = 22050;
-  auto tone = [&](double t) { return 0.5 * std::sin(2 * spectrum::kPi * 500 * t); };
+  auto tone = [&](double t) { return 0.5 * std::sin(2 * tones::kPi * 500 * t); };
   const Bytes file = waveOf(
       {rate}, rate / 10, [&](std::size_t i, int) { return tone(static_cast<double>(i) / rate); });
   Converted loop = convert(file);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace spectrum {
+namespace tones {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -89,4 +89,4 @@ inline double db(double ratio) {
   return 20 * std::log10(ratio);
 }
 
-}  // namespace spectrum
+}  // namespace tones
