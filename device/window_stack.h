@@ -18,6 +18,16 @@ struct WindowRecord {
   std::vector<std::uint32_t> pixels;  // w x h, as last presented
   int w = 0;
   int h = 0;
+
+  // Sizes the pixels to the window's rectangle, cleared, when they no longer match it; true
+  // when they were sized afresh, so that the whole window is to be shown again.
+  bool fitToRect() {
+    if (w == desc.rect.w && h == desc.rect.h) return false;
+    w = std::max(0, desc.rect.w);
+    h = std::max(0, desc.rect.h);
+    pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    return true;
+  }
 };
 
 template <class W>

@@ -108,12 +108,7 @@ void HeadlessDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int
                                    int pitch, int x, int y) {
   Window* win = findWindow(id);
   if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return;
-  const Rect& r = win->desc.rect;
-  if (win->w != r.w || win->h != r.h) {
-    win->w = std::max(0, r.w);
-    win->h = std::max(0, r.h);
-    win->pixels.assign(static_cast<std::size_t>(win->w) * win->h, 0);
-  }
+  win->fitToRect();
   const int x0 = std::max(0, -x);
   const int x1 = std::min(w, win->w - x);
   if (x0 >= x1) return;

@@ -226,11 +226,7 @@ void SdlDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int w, i
                               int x, int y) {
   Window* win = findWindow(id);
   if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return;
-  const Rect& r = win->desc.rect;
-  if (win->w != r.w || win->h != r.h) {
-    win->w = std::max(0, r.w);
-    win->h = std::max(0, r.h);
-    win->pixels.assign(static_cast<std::size_t>(win->w) * win->h, 0);
+  if (win->fitToRect()) {
     store(*win, pixels, w, h, pitch, x, y);
     show(*win, {SDL_Rect{0, 0, win->w, win->h}});
     return;
