@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kit/ddraw/blit.h"
+#include "kit/injected_fault.h"
 #include "runtime/runtime.h"
 
 namespace kit::ddraw {
@@ -29,28 +30,19 @@ constexpr std::int32_t kMaxSide = 16384;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 constexpr std::int32_t kBltFlagsTaken = DDBLT_WAIT | DDBLT_ASYNC | DDBLT_KEYSRC;
 
-// An injected number of the run time's own carries its standard text, as the run time's own
-// errors do; any other code is thrown as the kit's result.
-[[noreturn]] void failInjected(std::int32_t code) {
-  std::string text;
-  try {
-    text = rt::errorText(code);
-  } catch (const rt::Error&) {
-    fail(code);
-  }
-  throw rt::Error(code, text);
+// A failure the run injects, thrown as the kit throws its own. A lost surface takes every
+// surface made so far with it, as a display whose memory was taken away does.
+[[noreturn]] void failInjected(DisplayState& display, std::int32_t code) {
+  if (code == DDERR_SURFACELOST) ++display.losses;
+  throw kit::injectedError(code, errorName(code));
 }
 
-// A failure the run injects into this call, thrown as the kit throws its own. A lost surface
-// takes every surface made so far with it, as a display whose memory was taken away does.
+// The failure the run injects into this call, if any.
 void failIfInjected(DisplayState* display, std::string_view call) {
   device::FaultPlan* plan =
       display != nullptr && display->port != nullptr ? display->port->faults() : nullptr;
   if (plan == nullptr) return;
-  if (const std::int32_t code = plan->take(call); code != 0) {
-    if (code == DDERR_SURFACELOST) ++display->losses;
-    failInjected(code);
-  }
+  if (const std::int32_t code = plan->take(call); code != 0) failInjected(*display, code);
 }
 
 std::int32_t injectedPrimaryFault(const DisplayState& display, std::uint32_t n) {
@@ -233,10 +225,8 @@ void MhDirectDrawSurface::copyToScreen(DisplayState& display, BltRects r,
 
 void MhDirectDrawSurface::countScreenCopy(DisplayState& display) {
   const std::uint32_t n = ++display.copies;
-  if (const std::int32_t fault = injectedPrimaryFault(display, n); fault != 0) {
-    if (fault == DDERR_SURFACELOST) ++display.losses;
-    failInjected(fault);
-  }
+  if (const std::int32_t fault = injectedPrimaryFault(display, n); fault != 0)
+    failInjected(display, fault);
 }
 
 std::optional<MhDirectDrawSurface::ScreenClip> MhDirectDrawSurface::placeOnScreen(

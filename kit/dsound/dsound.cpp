@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "kit/injected_fault.h"
 #include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/runtime.h"
@@ -15,18 +16,11 @@ void raiseHresult(HRESULT code) {
 
 namespace {
 
-// A failure the run injects into this call, thrown as the kit throws its own; a number of the
-// run time's own carries its standard text, as the run time's own errors do.
+// A failure the run injects into this call, thrown as the kit throws its own.
 void failIfInjected(device::Device& device, std::string_view call) {
   const HRESULT code = device.faults().take(call);
   if (code == DS_OK) return;
-  std::string text;
-  try {
-    text = rt::errorText(code);
-  } catch (const rt::Error&) {
-    raiseHresult(code);
-  }
-  throw rt::Error(code, text);
+  throw kit::injectedError(code, std::string(hresultName(code)));
 }
 
 }  // namespace
