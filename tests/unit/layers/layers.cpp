@@ -13,6 +13,8 @@ const std::vector<Layer>& houseLayers() {
   // Order of the picture, top to bottom; each folder lists what it may use directly.
   static const std::vector<Layer> rules = [] {
     const std::vector<std::string> kitDown = {"runtime", "win32", "device", "assets"};
+    std::vector<std::string> kitParts = {"kit"};
+    kitParts.insert(kitParts.end(), kitDown.begin(), kitDown.end());
     // The program's own code sees the run time, the Windows stand-ins and the kit, never the
     // device beneath them.
     const std::vector<std::string> modulesDown = {"kit/ddraw", "kit/dsound", "runtime", "win32",
@@ -26,8 +28,10 @@ const std::vector<Layer>& houseLayers() {
         {"engine", programDown, true},
         {"dialogs", programDown, true},
         {"modules", modulesDown, true},
-        {"kit/ddraw", kitDown, false},
-        {"kit/dsound", kitDown, false},
+        {"kit/ddraw", kitParts, false},
+        {"kit/dsound", kitParts, false},
+        // What the kit's two parts share; it sees neither of them.
+        {"kit", kitDown, false},
         {"runtime", {"win32", "device", "assets"}, false},
         {"win32", {"device", "assets"}, false},
         {"device", {"assets"}, false},
