@@ -803,7 +803,7 @@ bool Runtime::continueMove(const device::Event& e) {
     move_.reset();
     return true;
   }
-  if (e.kind == device::EventKind::MouseUp && e.button != 1) return true;
+  if (e.kind == device::EventKind::MouseUp && e.button != kLeftButton) return true;
   // The window goes as far as the pointer went on the screen (not in the window, which moves
   // with it), and the pointer cannot take it out of reach.
   device::Size screen = dev_.screenSize();
