@@ -45,20 +45,6 @@ std::string errorText(std::int32_t number);
 // of range 9, anything else 51. The program's handlers see only the run time's errors.
 Error errorFrom(const std::exception& failure);
 
-// The run time's error handler around body: an error body raises, a failure of the standard
-// library included, goes to handler, which runs once body has been left. An error the handler
-// raises goes on to the caller, and ending the program passes through both.
-template <class Body, class Handler>
-void onError(Body&& body, Handler&& handler) {
-  try {
-    body();
-  } catch (const Error& e) {
-    handler(e);
-  } catch (const std::exception& failure) {
-    handler(errorFrom(failure));
-  }
-}
-
 // Runs code of the program for the run time (an event handler, a timer): a failure of the
 // standard library leaves it as the run time's error.
 template <class Code>
@@ -69,6 +55,18 @@ void asProgramCode(Code&& code) {
     throw;
   } catch (const std::exception& failure) {
     throw errorFrom(failure);
+  }
+}
+
+// The run time's error handler around body: an error body raises, a failure of the standard
+// library included, goes to handler, which runs once body has been left. An error the handler
+// raises goes on to the caller, and ending the program passes through both.
+template <class Body, class Handler>
+void onError(Body&& body, Handler&& handler) {
+  try {
+    asProgramCode(body);
+  } catch (const Error& e) {
+    handler(e);
   }
 }
 

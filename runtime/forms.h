@@ -15,8 +15,6 @@ namespace rt {
 
 class Runtime;
 class Form;
-template <class T>
-class FormRef;
 namespace render {
 class ControlPainter;
 }  // namespace render
@@ -448,7 +446,7 @@ class Form {
   // The pointer holds the close box down on it.
   bool closeBoxPressed() const { return closeBox_.pressed(); }
 
-  // The run time's window operations (load on first use happens through FormRef).
+  // The run time's window operations (load on first use happens through the forms collection).
   void Show(int style = 0);
   void Hide();
   void Refresh();

@@ -1,11 +1,11 @@
 #include "runtime/runtime.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "runtime/files.h"
 #include "runtime/random.h"
+#include "runtime/render/form_layout.h"
 #include "runtime/render/render.h"
 #include "runtime/render/text_draw.h"
 #include "runtime/store.h"
@@ -38,10 +38,7 @@ namespace {
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
 constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkTab = 9, kVkShift = 16;
 constexpr int kLeftButton = 1;
-
-int toPixels(float twips) {
-  return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
-}
+using render::twipsToPixels;
 
 // Where the pointer was on the screen; a move follows it there, wherever the desktop has the
 // window.
@@ -183,7 +180,8 @@ device::Rect Runtime::formScreenRect(const Form& f) const {
     device::Size s = dev_.screenSize();
     return {0, 0, s.w, s.h};
   }
-  return {toPixels(f.left()), toPixels(f.top()), toPixels(f.width()), toPixels(f.height())};
+  return {twipsToPixels(f.left()), twipsToPixels(f.top()), twipsToPixels(f.width()),
+          twipsToPixels(f.height())};
 }
 
 Form* Runtime::formByHwnd(std::int32_t hWnd) const {
@@ -208,9 +206,9 @@ void Runtime::presentClient(Form& f, const std::uint32_t* pixels, int w, int h, 
 
 device::Rect Runtime::controlScreenRect(const Control& c) const {
   device::Rect fr = formScreenRect(c.form());
-  int x = fr.x + c.form().frameX() + toPixels(c.absLeft());
-  int y = fr.y + c.form().captionY() + toPixels(c.absTop());
-  return {x, y, std::max(1, toPixels(c.width)), std::max(1, toPixels(c.height))};
+  int x = fr.x + c.form().frameX() + twipsToPixels(c.absLeft());
+  int y = fr.y + c.form().captionY() + twipsToPixels(c.absTop());
+  return {x, y, std::max(1, twipsToPixels(c.width)), std::max(1, twipsToPixels(c.height))};
 }
 
 device::WindowDesc Runtime::describe(const Form& f) const {
@@ -805,7 +803,7 @@ bool Runtime::continueMove(const device::Event& e) {
     move_.reset();
     return true;
   }
-  if (e.kind == device::EventKind::MouseUp && e.button != 1) return true;
+  if (e.kind == device::EventKind::MouseUp && e.button != kLeftButton) return true;
   // The window goes as far as the pointer went on the screen (not in the window, which moves
   // with it), and the pointer cannot take it out of reach.
   device::Size screen = dev_.screenSize();

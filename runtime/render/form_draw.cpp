@@ -78,8 +78,6 @@ void ControlPainter::children() {
 
 namespace {
 
-constexpr float kTwipsPerPixel = 15.0f;
-
 Chrome chromeOf(const Form& form) {
   Chrome c;
   c.frame = form.frameX();
@@ -96,7 +94,7 @@ Chrome chromeOf(const Form& form) {
 }  // namespace
 
 int twipsToPixels(float twips) {
-  return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+  return static_cast<int>(std::lround(twips / Runtime::kTwipsPerPixel));
 }
 
 device::Rect controlRect(const Control& c) {
