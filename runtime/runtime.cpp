@@ -672,6 +672,11 @@ struct Runtime::PointerEvent {
 };
 
 void Runtime::dispatchMouse(const device::Event& e) {
+  const auto button = static_cast<std::int16_t>(e.button);
+  if (e.kind == device::EventKind::MouseDown)
+    heldButtons_ = static_cast<std::int16_t>(heldButtons_ | button);
+  if (e.kind == device::EventKind::MouseUp)
+    heldButtons_ = static_cast<std::int16_t>(heldButtons_ & ~button);
   if (continueMove(e)) return;
   if (MessageBoxWindow* b = inputBox()) {
     if (boxMouse(*b, e)) return;
@@ -780,7 +785,7 @@ void Runtime::mouseMove(Form& f, const PointerEvent& p) {
   }
   // The form hears it where no control is.
   if (p.inClient && controlAt(f, p.x, p.y) == nullptr)
-    f.Form_MouseMove(lastMouseButton_, p.shift, p.x, p.y);
+    f.Form_MouseMove(heldButtons_, p.shift, p.x, p.y);
 }
 
 void Runtime::beginMove(Form* f, MessageBoxWindow* b, device::Point at) {

@@ -201,7 +201,7 @@ class Runtime : public device::Host {
   bool leftCapture_ = false;  // the left button took the capture
   std::unique_ptr<WindowMove> move_;
   int shiftState_ = 0;
-  std::int16_t lastMouseButton_ = 0;
+  std::int16_t heldButtons_ = 0;  // the buttons down, as a form's MouseMove hears them
 };
 
 // A form of the forms collection seen as its own class (T); the instance is the collection's.
