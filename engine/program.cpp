@@ -1,6 +1,5 @@
 #include "engine/program.h"
 
-#include "engine/frm_scrnsavr.h"
 #include "engine/frm_setup.h"
 #include "runtime/numbers.h"
 #include "runtime/text.h"

@@ -19,11 +19,7 @@ float f(int n) {
 }  // namespace
 
 Scene::Scene(Program& prog)
-    : prog_(prog),
-      modMain_(prog.modMain),
-      surfaces_(prog.surfaces),
-      modSound_(prog.modSound),
-      frmSetup_(prog.rt, "frmSetup") {}
+    : prog_(prog), modMain_(prog.modMain), surfaces_(prog.surfaces), modSound_(prog.modSound) {}
 
 std::int32_t Scene::px(float n) const {
   return rt::toInt32(n * modMain_.sngScaleX);
@@ -54,7 +50,9 @@ void Scene::sceneBlt(const modules::Surfaces::Surface& dst, std::int32_t dx, std
 }
 
 void Scene::sceneStep() {
-  SetupForm& setup = *frmSetup_;
+  // Reached by name once a pass: the hidden settings window can be closed from outside, and
+  // is then loaded afresh.
+  SetupForm& setup = *prog_.frmSetup;
   runnerStage(setup);
   portalStage();
   flameStage();

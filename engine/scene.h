@@ -88,7 +88,6 @@ class Scene {
   modules::ModMain& modMain_;
   modules::Surfaces& surfaces_;
   modules::ModSound& modSound_;
-  rt::FormRef<SetupForm> frmSetup_;
 };
 
 }  // namespace engine
