@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -190,9 +189,7 @@ struct Kits {
         std::filesystem::temp_directory_path() / ("fault_plan_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     wave = (dir / "t.wav").string();
-    const wavetest::Bytes bytes = wavetest::riff({wavetest::fmtChunk(), wavetest::dataChunk(64)});
-    std::ofstream(wave, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    wavetest::writeFile(wave, wavetest::riff({wavetest::fmtChunk(), wavetest::dataChunk(64)}));
     ds = dsGlobal.DirectSoundCreate(nullptr);
     ds->SetCooperativeLevel(1, kit::dsound::DSSCL_NORMAL);
     buffer = ds->CreateSoundBufferFromWaveFile(wave);
