@@ -12,6 +12,7 @@
 #include "kit/ddraw/ddraw.h"
 #include "kit/dsound/dsound.h"
 #include "runtime/error.h"
+#include "tests/support/run_time_error.h"
 #include "tests/unit/dsound/fake_device.h"
 #include "tests/unit/dsound/wave_builder.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using device::FaultItem;
 using device::FaultPlan;
+using testsupport::errorOf;
 
 std::string describe(const std::vector<FaultItem>& items) {
   std::string s;
@@ -221,15 +223,6 @@ struct Kits {
   std::shared_ptr<kit::dsound::MhDirectSound> ds;
   std::shared_ptr<kit::dsound::MhDirectSoundBuffer> buffer;
 };
-
-std::int32_t errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const rt::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(FaultPlanKit, EveryMethodFailsOnItsCountedCall) {
   using namespace kit::ddraw;
