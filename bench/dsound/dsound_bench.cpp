@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fake_device.h"
@@ -20,8 +19,7 @@ using namespace kit::dsound;
 std::string writeWave(const std::string& name, const wavetest::Bytes& bytes) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("dsound_bench_" + std::to_string(::getpid()) + "_" + name);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  wavetest::writeFile(path.string(), bytes);
   return path.string();
 }
 

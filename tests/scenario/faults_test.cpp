@@ -345,12 +345,6 @@ Result runSaver(const FaultRow& row, bool condition, const char* fault, bool sou
   return r;
 }
 
-std::vector<long> presentTimes(const Result& r) {
-  std::vector<long> t;
-  for (const auto& p : r.events("present")) t.push_back(p.ms);
-  return t;
-}
-
 std::vector<std::string> blts(const Result& r, std::size_t count) {
   std::vector<std::string> out;
   for (const auto& t : r.events("blt")) {
@@ -363,19 +357,10 @@ std::vector<std::string> blts(const Result& r, std::size_t count) {
 
 // The selected steps of a run before the time limit closes its windows.
 Steps stepsBefore(const Result& r, long limit) {
-  Steps out;
-  for (const auto& t : r.trace) {
-    bool selected = false;
-    for (const auto& n : kSelected) selected = selected || t.event == n;
-    if (!selected || t.ms >= limit) continue;
-    std::string s = t.event;
-    for (const auto& k : kKeys) {
-      auto it = t.fields.find(k);
-      if (it != t.fields.end()) s += " " + k + "=" + it->second;
-    }
-    out.push_back(s);
-  }
-  return out;
+  Result early;
+  for (const auto& t : r.trace)
+    if (t.ms < limit) early.trace.push_back(t);
+  return early.sequence(kSelected, kKeys);
 }
 
 class Faults : public testing::TestWithParam<Run> {};
@@ -408,8 +393,8 @@ TEST_P(Faults, ReportOrRecovery) {
 
   // The saver ran on to the time limit, and drew exactly what it draws without the fault.
   Result plain = runSaver(row, condition, "", false);
-  const auto tf = presentTimes(r);
-  const auto tp = presentTimes(plain);
+  const auto tf = r.times("present");
+  const auto tp = plain.times("present");
   ASSERT_GT(tf.size(), 30u);
   for (std::size_t n = 12; n < 17; ++n)
     EXPECT_EQ(tf[n], tp[n + row.lostCopies] + row.pauseMs) << "copy " << n;

@@ -105,6 +105,13 @@ std::vector<TraceLine> Result::events(const std::string& name) const {
   return out;
 }
 
+std::vector<long> Result::times(const std::string& name) const {
+  std::vector<long> out;
+  for (const auto& t : trace)
+    if (t.event == name) out.push_back(t.ms);
+  return out;
+}
+
 std::vector<std::string> Result::sequence(const std::vector<std::string>& names,
                                           const std::vector<std::string>& keys) const {
   std::vector<std::string> out;

@@ -25,6 +25,8 @@ struct Result {
   long maxRssKb = 0;  // the program's peak resident memory
   // The lines of one event, in order.
   std::vector<TraceLine> events(const std::string& name) const;
+  // The times of one event's lines, in order.
+  std::vector<long> times(const std::string& name) const;
   // "event field=value" of the chosen events, for comparing sequences.
   std::vector<std::string> sequence(const std::vector<std::string>& names,
                                     const std::vector<std::string>& keys) const;

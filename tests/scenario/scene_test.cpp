@@ -201,21 +201,15 @@ TEST(Scene, MissingSheetGivesTheBitmapReport) {
   EXPECT_EQ(r.events("cursor").back()["count"], "0");
 }
 
-std::vector<long> presentTimes(const Result& r) {
-  std::vector<long> t;
-  for (const auto& p : r.events("present")) t.push_back(p.ms);
-  return t;
-}
-
 TEST(Scene, LostAndBusySurfacesCostOneCopyWithoutAReport) {
   Session plain;
   Result a = saver(plain, "800x600", "3000");
-  auto ta = presentTimes(a);
+  auto ta = a.times("present");
 
   Session lost;
   lost.env("GRIMSAVER_FAULT", "lost@5");
   Result l = saver(lost, "800x600", "3000");
-  auto tl = presentTimes(l);
+  auto tl = l.times("present");
   EXPECT_FALSE(l.has("msgbox"));
   ASSERT_GT(tl.size(), 10u);
   // Copy 5 never reached the screen; the next pass copies again at its usual time.
@@ -226,7 +220,7 @@ TEST(Scene, LostAndBusySurfacesCostOneCopyWithoutAReport) {
   Session busy;
   busy.env("GRIMSAVER_FAULT", "busy@5");
   Result b = saver(busy, "800x600", "3000");
-  auto tb = presentTimes(b);
+  auto tb = b.times("present");
   EXPECT_FALSE(b.has("msgbox"));
   ASSERT_GT(tb.size(), 10u);
   // The pause of 50 ms, then the saver goes on.

@@ -28,6 +28,18 @@ struct ProgramSetup {
   std::map<std::string, std::string> settings;  // stored before the run starts
 };
 
+// A settings run with that input.
+inline ProgramSetup scripted(const std::string& script) {
+  ProgramSetup setup;
+  setup.script = script;
+  return setup;
+}
+
+// A step of the device's input: the commands given at that time.
+inline std::string at(int ms, const std::string& commands) {
+  return "at " + std::to_string(ms) + "\n" + commands + "\n";
+}
+
 template <class Device = device::HeadlessDevice>
 class ProgramOnDevice {
  public:

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -64,8 +63,7 @@ class Buffers : public testing::Test {
 
   std::string write(const std::string& name, const Bytes& bytes) {
     const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    wavetest::writeFile(path, bytes);
     return path;
   }
 
@@ -382,8 +380,7 @@ TEST(AudioPull, AllocatesNothingAndSoundsTheSameInPartsOfAnyLength) {
   std::filesystem::create_directories(dir);
   const auto write = [&](const std::string& name, const Bytes& bytes) {
     const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    wavetest::writeFile(path, bytes);
     return path;
   };
   // A tone the output must convert, and a stereo sound at the output's own rate.
@@ -436,9 +433,7 @@ TEST(ClockWrap, APlayAcrossTheWrapEndsOnTime) {
       std::filesystem::temp_directory_path() / ("dsound_wrap_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "w.wav").string();
-  const Bytes bytes = toneWave(1000);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  wavetest::writeFile(path, toneWave(1000));
   auto b = ds->CreateSoundBufferFromWaveFile(path);
   std::filesystem::remove_all(dir);
   b->Play(0, 0, 0);
@@ -500,9 +495,7 @@ TEST(ThreadedOutput, BuffersWorkWhileTheAudioThreadPulls) {
       std::filesystem::temp_directory_path() / ("dsound_thread_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "t.wav").string();
-  const Bytes bytes = toneWave(50);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  wavetest::writeFile(path, toneWave(50));
   {
     MhDirectSoundGlobal global(device);
     auto ds = global.DirectSoundCreate(nullptr);

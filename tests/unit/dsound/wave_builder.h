@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ inline Bytes riff(const std::vector<Chunk>& chunks, std::int64_t riffDelta = 0,
   put32(file, static_cast<std::uint32_t>(static_cast<std::int64_t>(body.size()) + riffDelta));
   file.insert(file.end(), body.begin(), body.end());
   return file;
+}
+
+// Writes bytes to path, replacing what is there.
+inline void writeFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct LoaderCase {

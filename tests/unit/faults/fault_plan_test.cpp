@@ -2,10 +2,6 @@
 // every kit method named in it fails, at its start, on its counted call.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -13,6 +9,8 @@
 #include "kit/ddraw/ddraw.h"
 #include "kit/dsound/dsound.h"
 #include "runtime/error.h"
+#include "tests/support/private_folder.h"
+#include "tests/support/run_time_error.h"
 #include "tests/unit/dsound/fake_device.h"
 #include "tests/unit/dsound/wave_builder.h"
 
@@ -20,6 +18,7 @@ namespace {
 
 using device::FaultItem;
 using device::FaultPlan;
+using testsupport::errorOf;
 
 std::string describe(const std::vector<FaultItem>& items) {
   std::string s;
@@ -186,20 +185,11 @@ struct Kits {
     sheet = dd->CreateSurfaceFromPicture(picture);
     clipper = dd->CreateClipper(0);
 
-    dir =
-        std::filesystem::temp_directory_path() / ("fault_plan_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    wave = (dir / "t.wav").string();
-    const wavetest::Bytes bytes = wavetest::riff({wavetest::fmtChunk(), wavetest::dataChunk(64)});
-    std::ofstream(wave, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    wave = own.file("t.wav");
+    wavetest::writeFile(wave, wavetest::riff({wavetest::fmtChunk(), wavetest::dataChunk(64)}));
     ds = dsGlobal.DirectSoundCreate(nullptr);
     ds->SetCooperativeLevel(1, kit::dsound::DSSCL_NORMAL);
     buffer = ds->CreateSoundBufferFromWaveFile(wave);
-  }
-  ~Kits() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   std::shared_ptr<kit::ddraw::MhDirectDrawSurface> offscreen(int w, int h) {
     kit::ddraw::MhDDSURFACEDESC desc;
@@ -218,21 +208,12 @@ struct Kits {
   std::shared_ptr<kit::ddraw::MhDirectDrawSurface> primary, back, sheet;
   std::shared_ptr<kit::ddraw::MhDirectDrawClipper> clipper;
   rt::Picture picture{"sheet.BMP", 4, 3, std::vector<std::uint32_t>(12, 0x123456)};
-  std::filesystem::path dir;
+  testsupport::PrivateFolder own;
   std::string wave;
   kit::dsound::MhDirectSoundGlobal dsGlobal{device};
   std::shared_ptr<kit::dsound::MhDirectSound> ds;
   std::shared_ptr<kit::dsound::MhDirectSoundBuffer> buffer;
 };
-
-std::int32_t errorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const rt::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(FaultPlanKit, EveryMethodFailsOnItsCountedCall) {
   using namespace kit::ddraw;

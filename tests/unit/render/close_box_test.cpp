@@ -15,6 +15,8 @@
 
 namespace {
 
+using testsupport::at;
+
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
 // Keeps every picture the run time shows of a window.
@@ -39,21 +41,12 @@ class RecordingDevice : public device::HeadlessDevice {
   std::vector<Frame> frames;
 };
 
-testsupport::ProgramSetup scripted(const std::string& script) {
-  testsupport::ProgramSetup setup;
-  setup.script = script;
-  return setup;
-}
-
 // A settings run on the recording device.
 struct Session : testsupport::ProgramOnDevice<RecordingDevice> {
   explicit Session(const std::string& script)
-      : testsupport::ProgramOnDevice<RecordingDevice>(scripted(script)) {}
+      : testsupport::ProgramOnDevice<RecordingDevice>(testsupport::scripted(script)) {}
 };
 
-std::string at(int ms, const std::string& commands) {
-  return "at " + std::to_string(ms) + "\n" + commands + "\n";
-}
 std::string moveTo(int x, int y) {
   return "mousemove " + std::to_string(x) + " " + std::to_string(y);
 }

@@ -18,6 +18,8 @@
 
 namespace {
 
+using testsupport::at;
+
 // Keeps where the run time last put each window, by name.
 class PlacesDevice : public device::HeadlessDevice {
  public:
@@ -56,12 +58,7 @@ using Shape = std::function<void(ProbeForm&)>;
 
 struct Session : testsupport::ProgramOnDevice<PlacesDevice> {
   explicit Session(const std::string& script)
-      : testsupport::ProgramOnDevice<PlacesDevice>(scripted(script)) {}
-  static testsupport::ProgramSetup scripted(const std::string& script) {
-    testsupport::ProgramSetup setup;
-    setup.script = script;
-    return setup;
-  }
+      : testsupport::ProgramOnDevice<PlacesDevice>(testsupport::scripted(script)) {}
   ProbeForm& probe(const Shape& shape) {
     rt->registerForm("frmProbe", [this, shape] {
       auto f = std::make_unique<ProbeForm>(*rt);
@@ -79,9 +76,6 @@ struct Session : testsupport::ProgramOnDevice<PlacesDevice> {
   }
 };
 
-std::string at(int ms, const std::string& commands) {
-  return "at " + std::to_string(ms) + "\n" + commands + "\n";
-}
 std::string moveTo(device::Point p) {
   return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
 }

@@ -14,11 +14,13 @@
 #include "runtime/picture.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/private_folder.h"
+#include "tests/support/run_time_error.h"
 
 namespace rt {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::errorOf;
 using testsupport::OddFile;
 
 class Files : public testing::Test {
@@ -113,13 +115,8 @@ TEST_F(Files, BitmapThatIsNoFileIsMissingAndAHugeOneDamaged) {
   for (OddFile kind : testsupport::kOddFiles) {
     SCOPED_TRACE(testsupport::oddFileName(kind));
     ASSERT_TRUE(testsupport::makeOddFile(kind, file("portal.BMP")));
-    std::int32_t number = 0;
-    try {
-      loadPicture(dir_.path() + "\\portal.BMP");
-    } catch (const Error& e) {
-      number = e.number();
-    }
-    EXPECT_EQ(number, kind == OddFile::kHugeSparse ? kErrInvalidPicture : kErrFileNotFound);
+    EXPECT_EQ(errorOf([&] { loadPicture(dir_.path() + "\\portal.BMP"); }),
+              kind == OddFile::kHugeSparse ? kErrInvalidPicture : kErrFileNotFound);
   }
 }
 

@@ -1,6 +1,7 @@
 // The forms collection: forms reach one another by name, as single instances made on first use.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,11 @@
 #include "runtime/error.h"
 #include "runtime/runtime.h"
 #include "tests/support/private_folder.h"
+#include "tests/support/run_time_error.h"
 
 namespace {
+
+using testsupport::errorOf;
 
 class CountingForm : public rt::Form {
  public:
@@ -35,15 +39,6 @@ struct Collection : testing::Test {
     });
   }
 };
-
-std::int32_t errorOf(const std::function<void()>& code) {
-  try {
-    code();
-  } catch (const rt::Error& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST_F(Collection, OneInstanceFromFirstUseToUnloadThenANewOne) {
   EXPECT_EQ(rt.findForm("frmCounting"), nullptr) << "nothing is made before its first use";

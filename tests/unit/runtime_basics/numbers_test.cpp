@@ -7,20 +7,12 @@
 #include <limits>
 
 #include "runtime/error.h"
+#include "tests/support/run_time_error.h"
 
 namespace rt {
 namespace {
 
-// Runs f and returns the number of the rt::Error it raises, or 0 when it raises none.
-template <typename F>
-std::int32_t errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 struct RoundCase {
   double input;

@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "runtime/error.h"
+#include "tests/support/run_time_error.h"
 
 namespace rt {
 namespace {
 
-template <typename F>
-std::int32_t errorOf(F&& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 TEST(Val, ReadsTheNumberATextBeginsWith) {
   struct Case {
