@@ -17,7 +17,8 @@
 
 namespace {
 
-// An Xvfb of the test's own, named by DISPLAY while it lives.
+// An Xvfb of the test's own, named by DISPLAY while it lives. It must not reset when its last
+// client leaves: a connection made while it resets is refused.
 class OwnDisplay {
  public:
   OwnDisplay() {
@@ -27,8 +28,8 @@ class OwnDisplay {
     if (pid_ == 0) {
       ::close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-noreset",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
