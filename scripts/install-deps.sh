@@ -11,6 +11,8 @@ packages=(
   libspeexdsp-dev
   sox
   twm
+  weston
+  xwayland
 )
 
 missing=()

@@ -39,6 +39,12 @@ std::unique_ptr<SdlDevice> SdlDevice::open(const DeviceEnv& env, const EnvLookup
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Every window of the program is borderless, so Wayland's client-side decorations have
+  // nothing to draw; SDL 2.26's libdecor support also crashes once the first window closes.
+  // Nor may SDL lock the pointer in place there to fake a warp: the saver reads where the
+  // pointer really goes.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
 #ifdef GRIM_HAVE_X11
   // Xlib's default answer to any protocol error is to end the process. A request about a
   // window that has just been destroyed (a dialog closing while the desktop still speaks of

@@ -48,8 +48,16 @@ void SdlDevice::applyGrab() {
   if (screen_ == nullptr) return;
   nextHoldMs_ = nowMs() + kHoldEveryMs;
   if (grab_ ? x11::hold(screen_) : x11::release(screen_)) return;
-  // Elsewhere SDL's own grab is what there is (none at all on Wayland).
   const SDL_bool on = grab_ ? SDL_TRUE : SDL_FALSE;
+  // Wayland lets no client take the keyboard or the top of the stack: SDL's keyboard grab
+  // there is a plea the compositor may refuse or put to the user, and a raise asks to be
+  // activated. What it does offer is keeping the pointer in the window.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && SDL_strcmp(driver, "wayland") == 0) {
+    SDL_SetWindowMouseGrab(screen_, on);
+    return;
+  }
+  // Elsewhere SDL's own grab is what there is.
   SDL_SetWindowKeyboardGrab(screen_, on);
   SDL_SetWindowMouseGrab(screen_, on);
   if (grab_) SDL_RaiseWindow(screen_);

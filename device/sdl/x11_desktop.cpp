@@ -1,5 +1,7 @@
 #include "device/sdl/x11_desktop.h"
 
+#include <cstdlib>
+
 #ifdef GRIM_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -96,6 +98,9 @@ bool giveFocus(SDL_Window* window) {
 bool keepFromWindowManager(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
+  // A Wayland session gives its X11 clients its own address too.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') return false;
   XSetWindowAttributes a{};
   a.override_redirect = True;
   XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect, &a);

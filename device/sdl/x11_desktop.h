@@ -15,6 +15,9 @@ bool giveFocus(SDL_Window* window);
 // Keeps a window that is not shown yet out of the window manager's hands, so that it stands
 // exactly where it was put, without a frame or a title bar, as a screen locker's does: a window
 // manager that knows no full-screen state would frame the full-screen window otherwise.
+// Not in a Wayland session (XWayland): there the compositor is the window manager, stacks every
+// window itself and knows the full-screen state; Weston's never shows a window that turned
+// unmanaged after it was created, and ends when that window asks for the full screen.
 bool keepFromWindowManager(SDL_Window* window);
 
 // Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,

@@ -565,6 +565,8 @@ test_run_saver_headless() {
 
 # shellcheck source=faults.sh
 . "$here/faults.sh"
+# shellcheck source=weston.sh
+. "$here/weston.sh"
 
 name=${1:?test name}
 declare -F "test_$name" >/dev/null || fail "no test $name"
