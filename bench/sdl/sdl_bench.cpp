@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -137,17 +139,20 @@ class LineReader {
 
   // Waits until a line that contains text has arrived; its arrival time.
   std::optional<double> waitFor(const std::string& text, double timeoutMs) {
-    const double until = nowMs() + timeoutMs;
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        for (const auto& [at, line] : lines_)
-          if (line.find(text) != std::string::npos) return at;
-        if (ended_) return std::nullopt;
-      }
-      if (nowMs() >= until) return std::nullopt;
-      sleepMs(0.2);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(timeoutMs);
+    std::unique_lock lock(mutex_);
+    for (std::size_t seen = 0;;) {
+      for (; seen < lines_.size(); ++seen)
+        if (lines_[seen].second.find(text) != std::string::npos) return lines_[seen].first;
+      if (ended_ || arrived_.wait_until(lock, until) == std::cv_status::timeout)
+        return std::nullopt;
     }
+  }
+  // True once the writers have closed their ends: the program has ended.
+  bool ended() {
+    std::lock_guard lock(mutex_);
+    return ended_;
   }
   // Every line, once the writers have closed their ends.
   std::vector<std::string> finish() {
@@ -167,19 +172,26 @@ class LineReader {
       if (n <= 0) break;
       const double at = nowMs();
       partial.append(buf, static_cast<std::size_t>(n));
-      for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+      {
         std::lock_guard lock(mutex_);
-        lines_.emplace_back(at, partial.substr(0, end));
-        partial.erase(0, end + 1);
+        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+          lines_.emplace_back(at, partial.substr(0, end));
+          partial.erase(0, end + 1);
+        }
       }
+      arrived_.notify_all();
     }
-    std::lock_guard lock(mutex_);
-    ended_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    arrived_.notify_all();
     close(fd_);
   }
 
   int fd_;
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::vector<std::pair<double, std::string>> lines_;
   bool ended_ = false;
   std::thread thread_;
@@ -242,7 +254,7 @@ Figures measure(const Session& s, std::vector<std::string> argv, std::vector<std
   }
   const std::optional<double> first = reader.waitFor(" present ", 30000);
   if (!first) {
-    f.failure = "no present within 30 s";
+    f.failure = reader.ended() ? "it ended before its first present" : "no present within 30 s";
     kill(*pid, SIGKILL);
     reap(*pid, 5000);
     return f;
