@@ -226,6 +226,7 @@ struct Figures {
   double xS = kNone;       // ... of which the X server's
   double keyMs = kNone;    // key to the end of the process
   double gapMs = kNone;    // longest gap between presents in the first 3 s
+  int sounds = 0;          // sounds started, as the saver's trace tells
   std::string failure;     // empty when the run went through
 };
 
@@ -277,7 +278,11 @@ Figures measure(const Session& s, std::vector<std::string> argv, std::vector<std
     usage = reap(*pid, 5000);
   }
   if (usage) f.peakMb = static_cast<double>(usage->ru_maxrss) / 1024;
-  f.gapMs = longestGap(presentTimes(reader.finish()), 3000);
+  const std::vector<std::string> lines = reader.finish();
+  f.gapMs = longestGap(presentTimes(lines), 3000);
+  f.sounds = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find(" sound.play ") != std::string::npos;
+  }));
   return f;
 }
 
@@ -375,8 +380,8 @@ void printRuns(const std::string& name, const std::vector<Figures>& runs) {
     const Figures& f = runs[i];
     std::printf(
         "  %-22s run %zu: first %.0f ms, peak %.1f MB, cpu %.3f s (X %.3f s), key to end %.0f ms, "
-        "longest gap %.0f ms%s%s\n",
-        name.c_str(), i + 1, f.firstMs, f.peakMb, f.cpuS, f.xS, f.keyMs, f.gapMs,
+        "longest gap %.0f ms, sounds started %d%s%s\n",
+        name.c_str(), i + 1, f.firstMs, f.peakMb, f.cpuS, f.xS, f.keyMs, f.gapMs, f.sounds,
         f.failure.empty() ? "" : ": ", f.failure.c_str());
   }
 }
