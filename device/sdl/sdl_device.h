@@ -72,6 +72,7 @@ class SdlDevice : public Device {
     // Where the program last put it; the desktop may have put it elsewhere since, where it
     // stays until the program puts it somewhere else.
     Point asked;
+    Point frame;  // its top-left within a window manager's frame, where it has one
   };
 
   SdlDevice(const DeviceEnv& env, const EnvLookup& lookup);

@@ -126,8 +126,8 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
     e.x = onScreen->x - origin.x;
     e.y = onScreen->y - origin.y;
   } else {
-    e.x = w->desc.rect.x + x;
-    e.y = w->desc.rect.y + y;
+    e.x = w->desc.rect.x + w->frame.x + x;
+    e.y = w->desc.rect.y + w->frame.y + y;
   }
   pending_.push_back(e);
 }
@@ -149,10 +149,12 @@ void SdlDevice::placedByDesktop(std::uint32_t sdlWindow, int x, int y) {
     return;
   }
   Window* w = windowForSdl(sdlWindow);
-  if (w == nullptr) return;
+  if (w == nullptr || w->own == nullptr) return;
   SDL_Rect origin{};
   SDL_GetDisplayBounds(0, &origin);
-  const Point at{x - origin.x, y - origin.y};
+  // The program's place of a window is where a window manager puts it, its frame included.
+  x11::frameOffset(w->own, w->frame.x, w->frame.y);
+  const Point at{x - w->frame.x - origin.x, y - w->frame.y - origin.y};
   if (at.x == w->desc.rect.x && at.y == w->desc.rect.y) return;
   w->desc.rect.x = at.x;
   w->desc.rect.y = at.y;
