@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "device/env.h"
 #include "device/event_queue.h"
+#include "device/sdl/x11_desktop.h"
 #include "device/title_registry.h"
 #include "device/window_stack.h"
 
@@ -126,9 +127,8 @@ class SdlDevice : public Device {
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
 
   EventQueue pending_;
-  // Where the desktop's last pointer event had the pointer on its screen, for the event SDL
-  // makes of it.
-  std::optional<Point> pointerOnScreen_;
+  // The desktop's last pointer event, for the event SDL makes of it.
+  std::optional<x11::Pointer> desktopPointer_;
   struct {
     std::uint32_t id = 0;  // of the SDL window
     Point at;

@@ -106,8 +106,17 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
   SDL_GetDisplayBounds(0, &origin);
   // Where the pointer is on the screen does not change when a window moves under it; the
   // desktop's own event says where that is.
-  const std::optional<Point> onScreen = pointerOnScreen_;
-  pointerOnScreen_.reset();
+  std::optional<Point> onScreen;
+  if (desktopPointer_) {
+    onScreen = Point{desktopPointer_->screenX, desktopPointer_->screenY};
+    // SDL gives a button the place of the last motion in the window, which may have moved
+    // since.
+    if (kind != EventKind::MouseMove) {
+      x = desktopPointer_->x;
+      y = desktopPointer_->y;
+    }
+  }
+  desktopPointer_.reset();
   if (screen_ != nullptr) {
     // The screen is one window, which a compositor may still be moving into place: its own
     // coordinates would make that look like a moving mouse.
@@ -172,10 +181,10 @@ void SdlDevice::translate(const SDL_Event& ev) {
       pending_.closeAll(windows_);
       break;
     case SDL_SYSWMEVENT: {
-      pointerOnScreen_.reset();
+      desktopPointer_.reset();
       x11::Pointer p;
       if (!x11::pointerEvent(ev, p)) break;
-      pointerOnScreen_ = Point{p.screenX, p.screenY};
+      desktopPointer_ = p;
       // SDL makes no motion of one that leaves the pointer where it was in its window: the
       // window moved as far (the user is moving it).
       if (p.motion && screen_ == nullptr && !motionFollows()) {
