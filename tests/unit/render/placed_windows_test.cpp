@@ -122,9 +122,16 @@ class PlacingDevice : public device::HeadlessDevice {
   device::WindowId grab = 0;
 };
 
+// A screen on which the desktop can put the windows side by side.
+testsupport::ProgramSetup onWideScreen(const std::string& script) {
+  testsupport::ProgramSetup setup = testsupport::scripted(script);
+  setup.screen = {1024, 768};
+  return setup;
+}
+
 struct Desktop : testsupport::ProgramOnDevice<PlacingDevice> {
   explicit Desktop(const std::string& script)
-      : testsupport::ProgramOnDevice<PlacingDevice>(testsupport::scripted(script)) {}
+      : testsupport::ProgramOnDevice<PlacingDevice>(onWideScreen(script)) {}
   // Lets the script's input in up to that time.
   void runTo(int ms) {
     dev->sleep(static_cast<std::uint32_t>(ms - static_cast<int>(dev->elapsedMs())));
@@ -147,9 +154,8 @@ Point plus(Point p, Point d) {
 struct Layout {
   Rect setup, about;
   Point setupAbout, setupCancel, aboutOk;  // centres, from each window's outer top-left
-  bool setupEmptyAt(Point local) const { return !setupControlAt(local); }
   std::vector<Rect> setupControls;
-  bool setupControlAt(Point local) const {
+  bool onSetupControl(Point local) const {
     for (const Rect& c : setupControls)
       if (c.contains(local.x, local.y)) return true;
     return false;
@@ -183,10 +189,12 @@ TEST(PlacedWindows, ClicksGoToTheWindowTheyCameToAndOnlyTheModalOneTakesThem) {
   // The desktop puts the settings window where the about window's OK would be in the program's
   // terms, on an empty spot of it, and the about window elsewhere.
   const Point okAsProgramHasIt = plus({L.about.x, L.about.y}, L.aboutOk);
-  const Point spot{50, 155};
-  ASSERT_TRUE(L.setupEmptyAt(spot)) << "the spot is on a control of the settings window";
+  const Point spot{50, 435};  // below the OK button
+  ASSERT_FALSE(L.onSetupControl(spot)) << "the spot is on a control of the settings window";
   const Point setupAt{okAsProgramHasIt.x - spot.x, okAsProgramHasIt.y - spot.y};
-  const Point aboutAt{L.setup.x + L.setup.w + 200 > 800 ? 10 : 500, 20};
+  const Point aboutAt{20, 20};
+  ASSERT_LE(aboutAt.x + L.about.w, setupAt.x) << "the about window covers the settings window";
+  ASSERT_LE(setupAt.y + L.setup.h, 768) << "the settings window leaves the screen";
   const Point realAbout = plus(setupAt, L.setupAbout);
   const Point realOk = plus(aboutAt, L.aboutOk);
   const Point realCancel = plus(setupAt, L.setupCancel);
@@ -203,8 +211,7 @@ TEST(PlacedWindows, ClicksGoToTheWindowTheyCameToAndOnlyTheModalOneTakesThem) {
        moveTo(realOk) + "\nmousedown\n" + moveTo(okAsProgramHasIt) + "\nmouseup", false},
       {"pressed on the settings window, released on OK",
        moveTo(okAsProgramHasIt) + "\nmousedown\n" + moveTo(realOk) + "\nmouseup", false},
-      {"the bare desktop where OK would be without the desktop's placing", clickAt({790, 590}),
-       false},
+      {"the bare desktop", clickAt({1000, 700}), false},
   };
   for (bool tells : {true, false}) {
     for (const Case& c : cases) {
@@ -262,7 +269,7 @@ TEST(PlacedWindows, AMessageBoxTakesClicksWhereTheDesktopPutIt) {
   rt::render::TextEngine te;
   rt::render::MessageBoxLayout B =
       rt::render::layoutMessageBox(te, text, 0, "The Unofficial Grimvault Screen Saver");
-  const Point asked{(800 - B.w) / 2, (600 - B.h) / 2};
+  const Point asked{(1024 - B.w) / 2, (768 - B.h) / 2};
   const Point placed{5, 400};
   const Point ok{B.ok.x + B.ok.w / 2, B.ok.y + B.ok.h / 2};
   for (bool tells : {true, false}) {
