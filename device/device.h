@@ -57,6 +57,7 @@ enum class EventKind {
   MouseDown,  // x, y, button (1 left, 2 right, 4 middle)
   MouseUp,    // x, y, button
   Close,      // window: the desktop asks that window to close
+  Moved,      // window: the desktop put that window elsewhere; x, y: its top-left now
 };
 
 struct Event {
@@ -66,11 +67,11 @@ struct Event {
   int x = 0;
   int y = 0;
   int button = 1;
+  // Close, Moved: the window meant. A pointer event: the window it came to, with the point in
+  // it (from its outer top-left) in local; 0 where the device does not tell windows apart (a
+  // screen it composes itself), and the window under x, y is meant.
   WindowId window = 0;
-  // Pointer events of a window that stands elsewhere on the screen than the program put it
-  // (the desktop placed it, or it is moving): where the pointer really was on the screen. x, y
-  // stay in the program's terms, so that they fall on the window's controls.
-  std::optional<Point> onScreen;
+  Point local;
 };
 
 // Interleaved signed 16-bit samples.

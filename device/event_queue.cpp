@@ -52,7 +52,8 @@ std::optional<Event> EventQueue::pop(const std::function<bool(WindowId)>& window
   while (!events_.empty()) {
     const Event e = events_.front();
     events_.pop_front();
-    if (e.kind == EventKind::Close && !windowExists(e.window)) continue;
+    if ((e.kind == EventKind::Close || e.kind == EventKind::Moved) && !windowExists(e.window))
+      continue;
     return e;
   }
   return std::nullopt;

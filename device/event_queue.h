@@ -38,7 +38,7 @@ class EventQueue {
     }
   }
 
-  // The oldest event; a close asked for a window that has gone since is dropped.
+  // The oldest event; a close asked for, or a move of, a window that has gone since is dropped.
   std::optional<Event> pop(const std::function<bool(WindowId)>& windowExists);
   bool empty() const { return events_.empty(); }
 

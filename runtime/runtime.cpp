@@ -40,12 +40,6 @@ constexpr int kVkReturn = 13, kVkEscape = 27, kVkSpace = 32, kVkTab = 9, kVkShif
 constexpr int kLeftButton = 1;
 using render::twipsToPixels;
 
-// Where the pointer was on the screen; a move follows it there, wherever the desktop has the
-// window.
-device::Point pointerOnScreen(const device::Event& e) {
-  return e.onScreen.value_or(device::Point{e.x, e.y});
-}
-
 device::WindowDesc boxDesc(const Runtime::MessageBoxWindow& b) {
   device::WindowDesc d;
   d.name = "msgbox";
@@ -498,6 +492,9 @@ void Runtime::route(const device::Event& e) {
       }
       return;
     }
+    case device::EventKind::Moved:
+      placedByDesktop(e);
+      return;
     case device::EventKind::KeyDown:
     case device::EventKind::KeyUp:
     case device::EventKind::Char:
@@ -518,37 +515,51 @@ void Runtime::boxKey(MessageBoxWindow& b, int vk) {
   if (vk == kVkReturn || vk == kVkEscape || vk == kVkSpace) b.done = true;
 }
 
-bool Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e) {
-  auto onScreen = [&](const device::Rect& r) {
-    return device::Rect{b.rect.x + r.x, b.rect.y + r.y, r.w, r.h};
-  };
-  device::Rect ok = onScreen(b.layout.ok), close = onScreen(b.layout.close);
-  bool okWas = b.ok.pressed(), closeWas = b.close.pressed();
-  // Only the left button pushes a button.
-  if (e.kind == device::EventKind::MouseDown && e.button == kLeftButton && !b.ok.held() &&
-      !b.close.held()) {
-    if (ok.contains(e.x, e.y)) b.ok.down();
-    if (close.contains(e.x, e.y)) b.close.down();
-    if (!b.ok.held() && !b.close.held() && onScreen(b.layout.titleBar).contains(e.x, e.y)) {
-      beginMove(nullptr, &b, pointerOnScreen(e));
-      return true;
+void Runtime::placedByDesktop(const device::Event& e) {
+  for (auto& b : boxes_) {
+    if (b->window == e.window) {
+      b->rect.x = e.x;
+      b->rect.y = e.y;
+      return;
     }
   }
-  bool captured = b.ok.held() || b.close.held();
+  for (auto& f : forms_) {
+    if (f->deviceWindow_ != e.window) continue;
+    // The window stays where the desktop has it: the device's window is there already.
+    if (f->windowState != 2 && !f->drawsItself()) {
+      f->left_ = static_cast<float>(e.x * kTwipsPerPixel);
+      f->top_ = static_cast<float>(e.y * kTwipsPerPixel);
+    }
+    return;
+  }
+}
+
+bool Runtime::boxHeld(const MessageBoxWindow& b) {
+  return b.ok.held() || b.close.held();
+}
+
+void Runtime::boxMouse(MessageBoxWindow& b, const device::Event& e, device::Point at) {
+  const device::Rect &ok = b.layout.ok, &close = b.layout.close;
+  bool okWas = b.ok.pressed(), closeWas = b.close.pressed();
+  // Only the left button pushes a button.
+  if (e.kind == device::EventKind::MouseDown && e.button == kLeftButton && !boxHeld(b)) {
+    if (ok.contains(at.x, at.y)) b.ok.down();
+    if (close.contains(at.x, at.y)) b.close.down();
+    if (!boxHeld(b) && b.layout.titleBar.contains(at.x, at.y)) {
+      beginMove(nullptr, &b, {e.x, e.y});
+      return;
+    }
+  }
   if (e.kind == device::EventKind::MouseUp) {
     // OK and the close box both close the box.
-    bool okClicked = b.ok.up(ok.contains(e.x, e.y));
-    bool closeClicked = b.close.up(close.contains(e.x, e.y));
+    bool okClicked = b.ok.up(ok.contains(at.x, at.y));
+    bool closeClicked = b.close.up(close.contains(at.x, at.y));
     if (okClicked || closeClicked) b.done = true;
   } else {
-    b.ok.moved(ok.contains(e.x, e.y));
-    b.close.moved(close.contains(e.x, e.y));
+    b.ok.moved(ok.contains(at.x, at.y));
+    b.close.moved(close.contains(at.x, at.y));
   }
   if (b.ok.pressed() != okWas || b.close.pressed() != closeWas) b.painted = false;
-  if (captured || b.rect.contains(e.x, e.y)) return true;
-  // A box opened while no modal window was shown disables no window: the pointer outside it
-  // still reaches the windows below.
-  return b.modalDepth > 0;
 }
 
 void Runtime::dispatchKey(const device::Event& e) {
@@ -679,9 +690,17 @@ void Runtime::dispatchMouse(const device::Event& e) {
     heldButtons_ = static_cast<std::int16_t>(heldButtons_ & ~button);
   if (continueMove(e)) return;
   if (MessageBoxWindow* b = inputBox()) {
-    if (boxMouse(*b, e)) return;
+    // What a button went down on keeps the pointer until it comes up.
+    const bool onBox = e.window != 0 ? e.window == b->window : b->rect.contains(e.x, e.y);
+    if (boxHeld(*b) || onBox) {
+      boxMouse(*b, e, pointIn(b->window, b->rect, e));
+      return;
+    }
+    // A box opened while no modal window was shown disables no window: the pointer outside it
+    // still reaches the windows below.
+    if (b->modalDepth > 0) return;
   }
-  Form* f = capture_ != nullptr ? capture_ : formAt(e.x, e.y);
+  Form* f = capture_ != nullptr ? capture_ : formFor(e);
   if (f == nullptr) return;
   PointerEvent p = pointerOn(*f, e);
   if (e.kind == device::EventKind::MouseDown)
@@ -692,14 +711,32 @@ void Runtime::dispatchMouse(const device::Event& e) {
     mouseMove(*f, p);
 }
 
+Form* Runtime::formFor(const device::Event& e) {
+  if (e.window == 0) return formAt(e.x, e.y);
+  // The window it came to, wherever the desktop has it; while a window is modal, no other
+  // takes input.
+  for (auto& f : forms_) {
+    if (f->deviceWindow_ != e.window) continue;
+    if (!f->visible_ || (!modal_.empty() && f.get() != modal_.back())) return nullptr;
+    return f.get();
+  }
+  return nullptr;
+}
+
+device::Point Runtime::pointIn(device::WindowId window, const device::Rect& rect,
+                               const device::Event& e) {
+  if (e.window != 0 && e.window == window) return e.local;
+  return {e.x - rect.x, e.y - rect.y};
+}
+
 Runtime::PointerEvent Runtime::pointerOn(const Form& f, const device::Event& e) const {
   PointerEvent p;
   p.button = static_cast<std::int16_t>(e.button);
   p.shift = static_cast<std::int16_t>(shiftState_);
-  device::Rect r = formScreenRect(f);
-  p.onScreen = pointerOnScreen(e);
-  p.outerX = e.x - r.x;
-  p.outerY = e.y - r.y;
+  p.onScreen = {e.x, e.y};
+  const device::Point at = pointIn(f.deviceWindow_, formScreenRect(f), e);
+  p.outerX = at.x;
+  p.outerY = at.y;
   int cx = p.outerX - f.frameX();
   int cy = p.outerY - f.captionY();
   p.x = static_cast<float>(cx * kTwipsPerPixel);
@@ -816,7 +853,7 @@ bool Runtime::continueMove(const device::Event& e) {
     int last = std::max(0, size - 1);
     return origin + std::clamp(at, 0, last) - std::clamp(grab, 0, last);
   };
-  device::Point at = pointerOnScreen(e);
+  const device::Point at{e.x, e.y};
   int x = along(at.x, move_->grab.x, move_->origin.x, screen.w);
   int y = along(at.y, move_->grab.y, move_->origin.y, screen.h);
   if (Form* f = move_->form) {

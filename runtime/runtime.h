@@ -141,6 +141,12 @@ class Runtime : public device::Host {
   // The pointer: the window it is for, then each kind of pointer event.
   struct PointerEvent;
   void dispatchMouse(const device::Event& e);
+  // The form a pointer event is for: the one whose window it came to, or, where the device
+  // does not say, the one under it; none while a modal window keeps the input.
+  Form* formFor(const device::Event& e);
+  // The event's point from the outer top-left of that window, which stands at rect.
+  static device::Point pointIn(device::WindowId window, const device::Rect& rect,
+                               const device::Event& e);
   PointerEvent pointerOn(const Form& f, const device::Event& e) const;
   bool onCloseBox(const Form& f, const PointerEvent& p) const;
   bool onControl(Form& f, const PointerEvent& p, const Control& c);
@@ -167,8 +173,11 @@ class Runtime : public device::Host {
   // The message box that takes the input, if any.
   MessageBoxWindow* inputBox() const;
   void boxKey(MessageBoxWindow& b, int vk);
-  // False when the event is for the windows below the box.
-  bool boxMouse(MessageBoxWindow& b, const device::Event& e);
+  // The pointer at that point of the box.
+  void boxMouse(MessageBoxWindow& b, const device::Event& e, device::Point at);
+  static bool boxHeld(const MessageBoxWindow& b);
+  // The desktop put a window elsewhere: the program's idea of its place follows.
+  void placedByDesktop(const device::Event& e);
   // Moving a window by its title bar: the button went down on it at that point of the screen;
   // the pointer then takes the window along until the button comes up. The program sees none
   // of it.

@@ -1,8 +1,11 @@
-// The copy of the back buffer to the screen against a plain memcpy of the same buffer.
+// The copy of the back buffer to the screen, with what the scene changes in it and with all of it
+// changed, against a plain memcpy of the same buffer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "kit/ddraw/ddraw.h"
@@ -39,7 +42,8 @@ class MemoryScreen : public DisplayPort {
 };
 
 struct Scene {
-  Scene(int w, int h) : screen(w, h), global(&screen, nullptr) {
+  Scene(int width, int height)
+      : w(width), h(height), screen(width, height), global(&screen, nullptr) {
     dd = global.DirectDrawCreate();
     dd->SetCooperativeLevel(0, DDSCL_NORMAL);
     MhDDSURFACEDESC desc;
@@ -58,12 +62,17 @@ struct Scene {
     rt::Picture sheet;
     sheet.name = "sheet.BMP";
     sheet.width = 520;
-    sheet.height = 133;
-    sheet.pixels.assign(520 * 133, 0x336699);
+    sheet.height = 184;  // as tall as the lava cells
+    sheet.pixels.assign(520 * 184, 0x336699);
     sprites = dd->CreateSurfaceFromPicture(sheet);
     MhDDCOLORKEY key;
     sprites->SetColorKey(DDCKEY_SRCBLT, key);
   }
+  // From the 800 x 600 scene's units to this screen's pixels.
+  int px(int n) const { return static_cast<int>(std::lround(n * (w / 800.0f))); }
+  int py(int n) const { return static_cast<int>(std::lround(n * (h / 600.0f))); }
+
+  int w, h;
   MemoryScreen screen;
   MhDirectDrawGlobal global;
   std::shared_ptr<MhDirectDraw> dd;
@@ -78,12 +87,6 @@ void BM_PlainMemcpy(benchmark::State& state) {
     std::memcpy(to.data(), from.data(), w * h * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(to.data());
   }
-}
-
-void BM_UpdatePrimary(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  Scene scene(w, h);
-  for (auto _ : state) scene.primary->Blt(0, 0, w, h, scene.back, 0, 0, w, h, DDBLT_WAIT);
 }
 
 // Passes of the frame loop: the sprites advance on their dividers (flames and torches every second
@@ -107,12 +110,69 @@ constexpr Sprite kSprites[] = {
     {566, 298, 64, 184, false, 1, true},   // lava
 };
 
+// The copy of the whole back buffer to the screen, timed alone, after the back buffer changed
+// as the scene changes it: a pass draws the portal, every second pass the flames and torches,
+// every third the souls; the lava erupts in one pass of five, the lightning lights or puts back
+// the sky in one of 28 and the runner runs in one of 26. That is what a headless run of the
+// saver at 1920 x 1080 draws over 4,000 passes: 3.7 % of the frame a pass on average (median
+// 2 %, at most 48 % when the sky changes). The counter "changed" is the share of the frame that
+// changed, on average over the passes.
+constexpr int kSceneEvery[std::size(kSprites)] = {26, 1, 2, 2, 2, 2, 3, 3, 5};
+void BM_UpdatePrimaryAsTheSceneChangesIt(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Scene scene(w, h);
+  auto px = [&](int n) { return scene.px(n); };
+  auto py = [&](int n) { return scene.py(n); };
+  const int skyW = px(703), skyH = py(278);
+  MhDDSURFACEDESC desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  desc.dwWidth = skyW;
+  desc.dwHeight = skyH;
+  auto sky = scene.dd->CreateSurface(desc);
+  scene.primary->Blt(0, 0, w, h, scene.back, 0, 0, w, h, DDBLT_WAIT);  // the screen shows it
+  double changed = 0;
+  std::int64_t pass = 0;
+  for (auto _ : state) {
+    ++pass;
+    for (std::size_t i = 0; i < std::size(kSprites); ++i) {
+      const Sprite& s = kSprites[i];
+      if (pass % kSceneEvery[i] != 0) continue;
+      // The runner puts the background back before it draws itself.
+      for (int times = s.keyed ? 2 : 1; times > 0; --times) {
+        scene.back->Blt(px(s.x), py(s.y), px(s.w), py(s.h), scene.sprites, 0, 0, s.w, s.h,
+                        s.keyed ? DDBLT_WAIT | DDBLT_KEYSRC : DDBLT_WAIT);
+        changed += static_cast<double>(px(s.w)) * py(s.h);
+      }
+    }
+    if (pass % 28 == 0) {
+      scene.back->Blt(0, 0, skyW, skyH, sky, 0, 0, skyW, skyH, DDBLT_WAIT);
+      changed += static_cast<double>(skyW) * skyH;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    scene.primary->Blt(0, 0, w, h, scene.back, 0, 0, w, h, DDBLT_WAIT);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["changed"] = changed / (static_cast<double>(w) * h * static_cast<double>(pass));
+}
+
+// The same copy after every pixel of the back buffer changed.
+void BM_UpdatePrimaryWholeBufferChanged(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Scene scene(w, h);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene.back->pixels());  // counts as changing all of it
+    scene.primary->Blt(0, 0, w, h, scene.back, 0, 0, w, h, DDBLT_WAIT);
+  }
+  state.counters["changed"] = 1;
+}
+
 void BM_FramePass(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   Scene scene(w, h);
-  const float sx = w / 800.0f, sy = h / 600.0f;
-  auto px = [&](int n) { return static_cast<int>(std::lround(n * sx)); };
-  auto py = [&](int n) { return static_cast<int>(std::lround(n * sy)); };
+  auto px = [&](int n) { return scene.px(n); };
+  auto py = [&](int n) { return scene.py(n); };
   MhDDSURFACEDESC desc;
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
   desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
@@ -152,8 +212,7 @@ void BM_LightningFlash(benchmark::State& state) {
   auto lite = scene.dd->CreateSurfaceFromPicture(mask);
   MhDDCOLORKEY key;
   lite->SetColorKey(DDCKEY_SRCBLT, key);
-  const int dw = static_cast<int>(std::lround(703 * (w / 800.0f)));
-  const int dh = static_cast<int>(std::lround(278 * (h / 600.0f)));
+  const int dw = scene.px(703), dh = scene.py(278);
   for (auto _ : state)
     scene.back->Blt(0, 0, dw, dh, lite, 0, 0, 703, 278, DDBLT_WAIT | DDBLT_KEYSRC);
 }
@@ -161,7 +220,11 @@ void BM_LightningFlash(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainMemcpy)->Args({1920, 1080})->Args({3840, 2160});
-BENCHMARK(BM_UpdatePrimary)->Args({1920, 1080})->Args({3840, 2160});
+BENCHMARK(BM_UpdatePrimaryAsTheSceneChangesIt)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->UseManualTime();
+BENCHMARK(BM_UpdatePrimaryWholeBufferChanged)->Args({1920, 1080})->Args({3840, 2160});
 BENCHMARK(BM_FramePass)
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})

@@ -1,5 +1,7 @@
 // One pass of the saver's frame loop, without its sleep, beside a plain copy of a back buffer
-// of the same size, at the screen sizes users have.
+// of the same size, at the screen sizes users have: with the back buffer changed as the scene
+// changes it, and with all of it changed before each pass. The counter "sent" is the share of
+// the frame that reached the screen, on average over the passes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +10,23 @@
 #include "tests/support/program_fixture.h"
 
 namespace {
+
+// The headless device, counting the pixels each copy to the screen sends.
+class CountingDevice : public device::HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  void presentRegion(device::WindowId id, const std::uint32_t* pixels, int w, int h, int pitch,
+                     int x, int y) override {
+    sent += static_cast<double>(w) * h;
+    HeadlessDevice::presentRegion(id, pixels, w, h, pitch, x, y);
+  }
+  void presentWindow(device::WindowId id, const std::uint32_t* pixels, int w, int h,
+                     int pitch) override {
+    sent += static_cast<double>(w) * h;
+    HeadlessDevice::presentWindow(id, pixels, w, h, pitch);
+  }
+  double sent = 0;
+};
 
 testsupport::ProgramSetup saverRun(int w, int h) {
   testsupport::ProgramSetup setup;
@@ -18,18 +37,35 @@ testsupport::ProgramSetup saverRun(int w, int h) {
 }
 
 // A saver run set up to its frame loop.
-struct Saver : testsupport::ProgramFixture {
-  Saver(int w, int h) : testsupport::ProgramFixture(saverRun(w, h)) {
+struct Saver : testsupport::ProgramOnDevice<CountingDevice> {
+  Saver(int w, int h) : ProgramOnDevice(saverRun(w, h)) {
     prog->saverSetUp();
     prog->InitSurfaces();
     prog->scene.ResetRunner();
   }
 };
 
+void FramePasses(benchmark::State& state, bool wholeBufferChanged) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Saver saver(w, h);
+  saver.dev->sent = 0;
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    // Writing through the pixels counts as changing all of them.
+    if (wholeBufferChanged) benchmark::DoNotOptimize(saver.prog->surfaces.ddsBack->pixels());
+    saver.prog->framePass();
+    ++passes;
+  }
+  state.counters["sent"] = saver.dev->sent / (static_cast<double>(w) * h * passes);
+  state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
+}
+
 void FramePass(benchmark::State& state) {
-  Saver saver(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) saver.prog->framePass();
-  state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)));
+  FramePasses(state, false);
+}
+
+void FramePassWholeBufferChanged(benchmark::State& state) {
+  FramePasses(state, true);
 }
 
 void BackBufferMemcpy(benchmark::State& state) {
@@ -51,6 +87,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(FramePass)->Apply(Sizes);
+BENCHMARK(FramePassWholeBufferChanged)->Apply(Sizes);
 BENCHMARK(BackBufferMemcpy)->Apply(Sizes);
 
 }  // namespace

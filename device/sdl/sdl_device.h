@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "device/env.h"
 #include "device/event_queue.h"
+#include "device/sdl/x11_desktop.h"
 #include "device/title_registry.h"
 #include "device/window_stack.h"
 
@@ -69,6 +70,10 @@ class SdlDevice : public Device {
  private:
   struct Window : WindowRecord {
     SDL_Window* own = nullptr;  // its desktop window, outside the screen mode
+    // Where the program last put it; the desktop may have put it elsewhere since, where it
+    // stays until the program puts it somewhere else.
+    Point asked;
+    Point frame;  // its top-left within a window manager's frame, where it has one
   };
 
   SdlDevice(const DeviceEnv& env, const EnvLookup& lookup);
@@ -92,6 +97,10 @@ class SdlDevice : public Device {
   void applyGrab();
   void translate(const SDL_Event& e);
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
+  // The desktop moved a window to (x, y) of its screen.
+  void placedByDesktop(std::uint32_t sdlWindow, int x, int y);
+  // Where the screen mode's window stood as of the events taken in so far.
+  Point screenWindowAt();
   void reapChildren();
   std::uint64_t nowMs() const;
   // For the rest of the process, from the device's start: no core file, no debugger that
@@ -118,9 +127,12 @@ class SdlDevice : public Device {
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
 
   EventQueue pending_;
-  // Where the desktop's last pointer event had the pointer on its screen, for the event SDL
-  // makes of it.
-  std::optional<Point> pointerOnScreen_;
+  // The desktop's last pointer event, for the event SDL makes of it.
+  std::optional<x11::Pointer> desktopPointer_;
+  struct {
+    std::uint32_t id = 0;  // of the SDL window
+    Point at;
+  } screenAt_;
   bool cursorVisible_ = true;
   bool grab_ = false;
   std::uint64_t nextHoldMs_ = 0;

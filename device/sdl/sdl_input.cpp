@@ -110,23 +110,76 @@ void SdlDevice::pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y,
   Event e;
   e.kind = kind;
   e.button = button;
-  if (screen_ != nullptr) {
-    e.x = x;
-    e.y = y;
-  } else {
-    const Window* w = windowForSdl(sdlWindow);
-    if (w == nullptr) return;
-    e.x = w->desc.rect.x + x;
-    e.y = w->desc.rect.y + y;
-    // The window may stand elsewhere than the program put it: the desktop placed it so, or it
-    // has moved since the event (SDL gives a button the place of the last motion, too).
-    if (pointerOnScreen_) {
-      SDL_Rect origin{};
-      SDL_GetDisplayBounds(0, &origin);
-      e.onScreen = Point{pointerOnScreen_->x - origin.x, pointerOnScreen_->y - origin.y};
+  SDL_Rect origin{};
+  SDL_GetDisplayBounds(0, &origin);
+  // Where the pointer is on the screen does not change when a window moves under it; the
+  // desktop's own event says where that is.
+  std::optional<Point> onScreen;
+  if (desktopPointer_) {
+    onScreen = Point{desktopPointer_->screenX, desktopPointer_->screenY};
+    // SDL gives a button the place of the last motion in the window, which may have moved
+    // since.
+    if (kind != EventKind::MouseMove) {
+      x = desktopPointer_->x;
+      y = desktopPointer_->y;
     }
   }
-  pointerOnScreen_.reset();
+  desktopPointer_.reset();
+  if (screen_ != nullptr) {
+    // The screen is one window, which a compositor may still be moving into place: its own
+    // coordinates would make that look like a moving mouse.
+    const Point at = screenWindowAt();
+    e.x = (onScreen ? onScreen->x : at.x + x) - origin.x;
+    e.y = (onScreen ? onScreen->y : at.y + y) - origin.y;
+    pending_.push_back(e);
+    return;
+  }
+  // The desktop may have put the window anywhere: the event is for that window, at its point.
+  const Window* w = windowForSdl(sdlWindow);
+  if (w == nullptr) return;
+  e.window = w->id;
+  e.local = Point{x, y};
+  if (onScreen) {
+    e.x = onScreen->x - origin.x;
+    e.y = onScreen->y - origin.y;
+  } else {
+    e.x = w->desc.rect.x + w->frame.x + x;
+    e.y = w->desc.rect.y + w->frame.y + y;
+  }
+  pending_.push_back(e);
+}
+
+Point SdlDevice::screenWindowAt() {
+  const std::uint32_t id = SDL_GetWindowID(screen_);
+  if (screenAt_.id != id) {
+    screenAt_.id = id;
+    SDL_GetWindowPosition(screen_, &screenAt_.at.x, &screenAt_.at.y);
+  }
+  return screenAt_.at;
+}
+
+void SdlDevice::placedByDesktop(std::uint32_t sdlWindow, int x, int y) {
+  // The screen mode's window is the screen, wherever a compositor has it; the pointer's place
+  // on the screen is its place in the window plus where the window was at that event.
+  if (screen_ != nullptr) {
+    if (sdlWindow == SDL_GetWindowID(screen_)) screenAt_ = {sdlWindow, {x, y}};
+    return;
+  }
+  Window* w = windowForSdl(sdlWindow);
+  if (w == nullptr || w->own == nullptr) return;
+  SDL_Rect origin{};
+  SDL_GetDisplayBounds(0, &origin);
+  // The program's place of a window is where a window manager puts it, its frame included.
+  x11::frameOffset(w->own, w->frame.x, w->frame.y);
+  const Point at{x - w->frame.x - origin.x, y - w->frame.y - origin.y};
+  if (at.x == w->desc.rect.x && at.y == w->desc.rect.y) return;
+  w->desc.rect.x = at.x;
+  w->desc.rect.y = at.y;
+  Event e;
+  e.kind = EventKind::Moved;
+  e.window = w->id;
+  e.x = at.x;
+  e.y = at.y;
   pending_.push_back(e);
 }
 
@@ -136,10 +189,10 @@ void SdlDevice::translate(const SDL_Event& ev) {
       pending_.closeAll(windows_);
       break;
     case SDL_SYSWMEVENT: {
-      pointerOnScreen_.reset();
+      desktopPointer_.reset();
       x11::Pointer p;
       if (!x11::pointerEvent(ev, p)) break;
-      pointerOnScreen_ = Point{p.screenX, p.screenY};
+      desktopPointer_ = p;
       // SDL makes no motion of one that leaves the pointer where it was in its window: the
       // window moved as far (the user is moving it).
       if (p.motion && screen_ == nullptr && !motionFollows()) {
@@ -160,6 +213,9 @@ void SdlDevice::translate(const SDL_Event& ev) {
             e.window = w->id;
             pending_.push_back(e);
           }
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          placedByDesktop(ev.window.windowID, ev.window.data1, ev.window.data2);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -175,6 +175,7 @@ void SdlDevice::syncDesktopWindow(Window& w) {
     w.own = SDL_CreateWindow(title.c_str(), origin.x + r.x, origin.y + r.y, std::max(1, r.w),
                              std::max(1, r.h), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (w.own == nullptr) return;
+    w.asked = {r.x, r.y};
     // A window opened over another belongs to it, as a dialog to its owner.
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
       if (&*it != &w && it->own != nullptr && it->desc.visible) {
@@ -188,9 +189,11 @@ void SdlDevice::syncDesktopWindow(Window& w) {
     int x = 0, y = 0, cw = 0, ch = 0;
     SDL_GetWindowPosition(w.own, &x, &y);
     SDL_GetWindowSize(w.own, &cw, &ch);
-    if (x != origin.x + r.x || y != origin.y + r.y) {
+    // Moved only where the program moves it: a place the desktop chose stays.
+    if ((r.x != w.asked.x || r.y != w.asked.y) && (x != origin.x + r.x || y != origin.y + r.y)) {
       SDL_SetWindowPosition(w.own, origin.x + r.x, origin.y + r.y);
     }
+    w.asked = {r.x, r.y};
     if (cw != std::max(1, r.w) || ch != std::max(1, r.h)) {
       SDL_SetWindowSize(w.own, std::max(1, r.w), std::max(1, r.h));
     }

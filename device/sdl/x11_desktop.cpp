@@ -138,6 +138,37 @@ bool release(SDL_Window* window) {
   return true;
 }
 
+bool frameOffset(SDL_Window* window, int& dx, int& dy) {
+  dx = dy = 0;
+  Native n;
+  if (!native(window, n)) return false;
+  const Atom extents = XInternAtom(n.display, "_NET_FRAME_EXTENTS", True);
+  if (extents != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool said = XGetWindowProperty(n.display, n.window, extents, 0, 4, False, AnyPropertyType,
+                                         &type, &format, &count, &after, &data) == Success &&
+                      type != None;
+    if (data != nullptr) XFree(data);
+    if (said) return true;
+  }
+  const Window frame = topLevel(n);
+  if (frame == n.window) return true;
+  XWindowAttributes a;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (XGetWindowAttributes(n.display, frame, &a) == 0 ||
+      !XTranslateCoordinates(n.display, n.window, DefaultRootWindow(n.display), 0, 0, &x, &y,
+                             &child)) {
+    return true;
+  }
+  dx = x - a.x;
+  dy = y - a.y;
+  return true;
+}
+
 bool pointerEvent(const SDL_Event& e, Pointer& out) {
   if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
       e.syswm.msg->subsystem != SDL_SYSWM_X11) {
@@ -176,6 +207,11 @@ bool hold(SDL_Window*) {
 }
 
 bool release(SDL_Window*) {
+  return false;
+}
+
+bool frameOffset(SDL_Window*, int& dx, int& dy) {
+  dx = dy = 0;
   return false;
 }
 

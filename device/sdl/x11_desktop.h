@@ -27,6 +27,11 @@ bool hold(SDL_Window* window);
 // Lets go of what hold took.
 bool release(SDL_Window* window);
 
+// How far a window manager's frame puts the window's own top-left from the frame's, where the
+// window manager does not say so itself (SDL reckons with the frames of those that do): where
+// the program puts a window, such a window manager puts the frame.
+bool frameOffset(SDL_Window* window, int& dx, int& dy);
+
 // A pointer event of the desktop as SDL passes it on: an SDL_SYSWMEVENT, which SDL sends just
 // before the events it makes of it.
 struct Pointer {

@@ -76,6 +76,38 @@ setup_run() {
   [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
   export DISPLAY=:$(head -n1 "$WORK/display")
   [ -z "${GRIM_WM:-}" ] || start_wm "$GRIM_WM"
+  [ -z "${GRIM_PLACING:-}" ] || start_placer
+}
+
+# start_placer [TITLE=X,Y]...: from now on each window that maps is put elsewhere than it asked
+# to be (the one named TITLE at (X, Y)), as a desktop that places windows itself does; with a
+# window manager, by asking it. Each placing is logged in $WORK/placed.txt.
+start_placer() {
+  [ -n "${GRIM_PROBE:-}" ] || skip "the X11 probe was not built"
+  : >"$WORK/placed.txt"
+  "$GRIM_PROBE" place 140 "$@" >"$WORK/placed.txt" 2>&1 &
+  _pids+=($!)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -q '^ready$' "$WORK/placed.txt" && return 0
+    sleep 0.05
+  done
+  fail "the placer did not start: $(cat "$WORK/placed.txt")"
+}
+
+# wait_placed TITLE: once the placer has put that window somewhere (nothing without a placer).
+wait_placed() {
+  [ -f "$WORK/placed.txt" ] || return 0
+  local i
+  for ((i = 0; i < 100; i++)); do
+    if grep -qF "placed $1 " "$WORK/placed.txt"; then
+      # The window manager and the program have had it moved.
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the window \"$1\" was not placed: $(cat "$WORK/placed.txt")"
 }
 
 # start_wm NAME: a window manager on the display, up before the program starts.

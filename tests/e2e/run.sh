@@ -277,6 +277,7 @@ test_saver_second_instance() {
 start_settings() {
   start_program /c
   wait_trace 5 'form.show name=frmSetup'
+  wait_placed 'Screen Saver Settings'
   SETUP_GEO=$(window_geometry 'Screen Saver Settings')
   note "settings window at $SETUP_GEO"
   SX=${SETUP_GEO#*+}
@@ -351,6 +352,7 @@ dialog_window() {
     sleep 0.1
   done
   [ "$id" != "$before" ] || fail "no dialog window took the focus"
+  wait_placed "$(xdotool getwindowname "$id")"
   window_geometry "$id"
 }
 
@@ -565,6 +567,8 @@ test_run_saver_headless() {
 
 # shellcheck source=faults.sh
 . "$here/faults.sh"
+# shellcheck source=placing.sh
+. "$here/placing.sh"
 # shellcheck source=weston.sh
 . "$here/weston.sh"
 

@@ -11,13 +11,24 @@
 //   close TITLE      sends the window named TITLE a window manager's close request
 //   geometry WINDOW  WxH+X+Y of a window (named by its title or its decimal id) on the screen,
 //                    its frame left out
+//   place SECONDS [TITLE=X,Y]...
+//                    for SECONDS, places each window that a window manager may place as it
+//                    maps, as a desktop that places windows itself does: the one named TITLE at
+//                    (X, Y), any other a third of the screen right and down from where it asked
+//                    to be, wrapped to stay on the screen with its frame; prints "placed TITLE X Y"
+//                    for each
+//   move TITLE X Y   moves the window named TITLE to (X, Y), as a compositor moves one
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -64,28 +75,33 @@ std::string nameOf(Display* dpy, Window w) {
   return out;
 }
 
-// The top-level window with that name, frames looked through.
-Window find(Display* dpy, Window w, const std::string& title, int depth = 0) {
-  if (nameOf(dpy, w) == title) return w;
+// The first window at or below w (frames looked through) whose name passes the test.
+template <class Test>
+Window search(Display* dpy, Window w, const Test& test, int depth = 0) {
+  if (test(nameOf(dpy, w))) return w;
   if (depth > 3) return 0;
   Window root = 0, parent = 0, *kids = nullptr;
   unsigned int n = 0;
   if (XQueryTree(dpy, w, &root, &parent, &kids, &n) == 0) return 0;
   Window found = 0;
-  for (unsigned int i = 0; i < n && found == 0; ++i) found = find(dpy, kids[i], title, depth + 1);
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = search(dpy, kids[i], test, depth + 1);
   if (kids != nullptr) XFree(kids);
   return found;
 }
 
-std::string describe(Display* dpy, Window w, int depth = 0) {
-  std::string name = nameOf(dpy, w);
-  if (!name.empty() || depth > 3) return name;
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(dpy, w, &root, &parent, &kids, &n) == 0) return name;
-  for (unsigned int i = 0; i < n && name.empty(); ++i) name = describe(dpy, kids[i], depth + 1);
-  if (kids != nullptr) XFree(kids);
-  return name;
+// The top-level window with that name.
+Window find(Display* dpy, Window w, const std::string& title) {
+  return search(dpy, w, [&](const std::string& name) { return name == title; });
+}
+
+// The window with a name at or below w (a client inside a window manager's frame).
+Window named(Display* dpy, Window w) {
+  return search(dpy, w, [](const std::string& name) { return !name.empty(); });
+}
+
+std::string describe(Display* dpy, Window w) {
+  const Window n = named(dpy, w);
+  return n != 0 ? nameOf(dpy, n) : std::string();
 }
 
 int top(Display* dpy, const std::string& title) {
@@ -207,6 +223,63 @@ int geometry(Display* dpy, const std::string& which) {
   return 0;
 }
 
+int place(Display* dpy, int seconds, std::map<std::string, std::pair<int, int>> spots) {
+  XSetErrorHandler(ignoreError);
+  const Window rootWindow = DefaultRootWindow(dpy);
+  const int sw = DisplayWidth(dpy, DefaultScreen(dpy));
+  const int sh = DisplayHeight(dpy, DefaultScreen(dpy));
+  XSelectInput(dpy, rootWindow, SubstructureNotifyMask);
+  XSync(dpy, False);
+  std::puts("ready");
+  std::fflush(stdout);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (XPending(dpy) == 0) {
+      pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+      poll(&p, 1, 50);
+      continue;
+    }
+    XEvent e;
+    XNextEvent(dpy, &e);
+    if (e.type != MapNotify || e.xmap.event != rootWindow || e.xmap.override_redirect) continue;
+    const Window client = named(dpy, e.xmap.window);
+    if (client == 0) continue;
+    const std::string name = nameOf(dpy, client);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, client, &a) == 0) continue;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, client, rootWindow, 0, 0, &x, &y, &child);
+    auto spot = spots.find(name);
+    if (spot != spots.end()) {
+      x = spot->second.first;
+      y = spot->second.second;
+    } else {
+      // Room left for a window manager's frame.
+      x = (x + sw / 3) % std::max(1, sw - a.width - 40);
+      y = (y + sh / 3) % std::max(1, sh - a.height - 40);
+    }
+    // Asked of the window itself: a window manager hears it as a request and moves its frame.
+    XMoveWindow(dpy, client, x, y);
+    XSync(dpy, False);
+    std::printf("placed %s %d %d\n", name.c_str(), x, y);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int move(Display* dpy, const std::string& title, int x, int y) {
+  const Window w = find(dpy, DefaultRootWindow(dpy), title);
+  if (w == 0) {
+    std::fprintf(stderr, "x11_probe: no window \"%s\"\n", title.c_str());
+    return 1;
+  }
+  XMoveWindow(dpy, w, x, y);
+  XSync(dpy, False);
+  std::puts("moved");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,9 +307,22 @@ int main(int argc, char** argv) {
     code = close(dpy, arg);
   } else if (cmd == "geometry" && argc == 3) {
     code = geometry(dpy, arg);
+  } else if (cmd == "place" && argc >= 3) {
+    std::map<std::string, std::pair<int, int>> spots;
+    for (int i = 3; i < argc; ++i) {
+      const std::string spec = argv[i];
+      const auto eq = spec.rfind('='), comma = spec.rfind(',');
+      if (eq == std::string::npos || comma == std::string::npos || comma < eq) continue;
+      spots[spec.substr(0, eq)] = {std::atoi(spec.substr(eq + 1).c_str()),
+                                   std::atoi(spec.substr(comma + 1).c_str())};
+    }
+    code = place(dpy, std::atoi(arg.c_str()), spots);
+  } else if (cmd == "move" && argc == 5) {
+    code = move(dpy, arg, std::atoi(argv[3]), std::atoi(argv[4]));
   } else {
     std::fprintf(stderr,
-                 "usage: x11_probe cursor|wm|grabs|top T|steal S|map S|close T|geometry W\n");
+                 "usage: x11_probe cursor|wm|grabs|top T|steal S|map S|close T|geometry W|"
+                 "place S [T=X,Y]...|move T X Y\n");
   }
   XCloseDisplay(dpy);
   return code;

@@ -33,12 +33,14 @@ std::string show(const Event& e) {
       return "char " + std::to_string(e.ch);
     case EventKind::Close:
       return "close " + std::to_string(e.window);
+    case EventKind::Moved:
+      return "moved " + std::to_string(e.window);
     default:
       return "mouse";
   }
 }
 
-TEST(EventQueueTest, KeysAreFollowedByTheirCharacterAndClosesOfGoneWindowsAreDropped) {
+TEST(EventQueueTest, KeysAreFollowedByTheirCharacterAndClosesAndMovesOfGoneWindowsAreDropped) {
   struct Window {
     WindowId id;
   };
@@ -53,12 +55,19 @@ TEST(EventQueueTest, KeysAreFollowedByTheirCharacterAndClosesOfGoneWindowsAreDro
   q.typed('A', 'a');
   q.typed(0x09, '\t');  // typed text holding a tab: the character once
   q.chars("\xE9x");
+  for (WindowId moved : {b, a}) {
+    Event e;
+    e.kind = EventKind::Moved;
+    e.window = moved;
+    q.push_back(e);
+  }
   q.closeAll(windows);
   std::vector<std::string> out;
   while (auto e = q.pop([&](WindowId id) { return id != b; })) out.push_back(show(*e));
-  EXPECT_EQ(out, (std::vector<std::string>{"down 8", "char 8", "up 8", "down 65", "down 65",
-                                           "char 97", "up 65", "down 9", "char 9", "up 9",
-                                           "char 233", "char 120", "close " + std::to_string(a)}));
+  EXPECT_EQ(out,
+            (std::vector<std::string>{"down 8", "char 8", "up 8", "down 65", "down 65", "char 97",
+                                      "up 65", "down 9", "char 9", "up 9", "char 233", "char 120",
+                                      "moved " + std::to_string(a), "close " + std::to_string(a)}));
   EXPECT_TRUE(q.empty());
 }
 

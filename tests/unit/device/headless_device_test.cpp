@@ -55,6 +55,9 @@ std::string show(const std::optional<Event>& e) {
     case EventKind::Close:
       s << "close " << e->window;
       break;
+    case EventKind::Moved:
+      s << "moved " << e->window << " " << e->x << "," << e->y;
+      break;
   }
   return s.str();
 }

@@ -199,9 +199,9 @@ class LaggingDevice : public PlacesDevice {
   std::optional<device::Event> waitEvent(std::uint32_t timeoutMs) override {
     auto e = PlacesDevice::waitEvent(timeoutMs);
     if (e && (e->kind == device::EventKind::MouseMove || e->kind == device::EventKind::MouseUp)) {
-      e->onScreen = device::Point{e->x, e->y};
-      e->x += 7;
-      e->y -= 5;
+      const device::Rect r = placed["frmSetup"];
+      e->window = windowOrder().back();
+      e->local = {e->x - r.x + 7, e->y - r.y - 5};
     }
     return e;
   }
