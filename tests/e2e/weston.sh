@@ -249,30 +249,17 @@ test_weston_settings_keys() {
 # the click were read by where the program put its windows rather than by the window it came
 # to (Weston places windows itself). The keyboard then closes the dialog and the settings.
 test_weston_settings_click_under_dialog() {
+  # A screen on which Weston puts the settings window so that the spot over the about
+  # window's OK is in view.
   setup_run 1024x768
   start_weston
   xdotool mousemove 3 300
-  headless 'at 500\nsnapshot below\nkey ESC\nat 1000\nsnapshot about\n' /c
-  local about bar
-  about=$(difference_box "$WORK/headless/below.png" "$WORK/headless/about.png")
-  bar=$(convert "$WORK/headless/about.png" -crop "$about" +repage -fill black +opaque '#000080' \
-    -fill white -opaque '#000080' -format '%@' info:)
-  local -a a t
-  IFS='x+' read -r -a a <<<"$about"
-  IFS='x+' read -r -a t <<<"$bar"
-  # The OK button's corner in the about window's client area, from its design.
-  local okx=$((a[2] + t[2] + 380)) oky=$((a[3] + t[3] + t[1] + 1 + 272))
   weston_program /c
   wait_trace 10 'form.show name=frmSetup'
   sleep 0.5
   settings_place
-  local window
-  window=$(desktop_box "$WORK/headless/below.png")
   local -a w
-  IFS='x+' read -r -a w <<<"$window"
-  # The part of the OK button that the settings window spans, where the program put both.
-  local left=$((okx > w[2] ? okx : w[2])) right=$((okx + 77 < w[2] + w[0] ? okx + 77 : w[2] + w[0]))
-  local top=$((oky > w[3] ? oky : w[3])) bottom=$((oky + 29 < w[3] + w[1] ? oky + 29 : w[3] + w[1]))
+  IFS='x+' read -r -a w <<<"$SETUP_GEO"
   xdotool key Escape
   wait_trace 5 'form.show name=frmAboutBox'
   sleep 0.5
@@ -287,7 +274,7 @@ test_weston_settings_click_under_dialog() {
   d[3]=$((d[3] + 32))
   note "the about window stands in ${d[0]}x${d[1]}+${d[2]}+${d[3]}"
   local -a spots=(
-    "ok-by-place $(((left + right) / 2 - w[2])) $(((top + bottom) / 2 - w[3]))"
+    "over-about-ok ${SETUP_OVER_ABOUT_OK[*]}"
     "picture 40 40"
     "enable-sound ${SETUP_ENABLE_SOUND[*]}"
     "settings-ok ${SETUP_OK[*]}"
