@@ -75,8 +75,9 @@ class SdlDevice : public Device {
 
   Window* findWindow(WindowId id);
   Window* windowForSdl(std::uint32_t sdlId);
-  // Enters or leaves the screen mode as the full-screen windows come and go.
-  void syncMode();
+  // Enters or leaves the screen mode as the full-screen windows come and go; true when it did,
+  // with every window already shown as it now stands.
+  bool syncMode();
   void syncDesktopWindow(Window& w);
   void closeDesktopWindow(Window& w);
   // The keyboard to the topmost shown desktop window, the one the program takes as active.
@@ -89,6 +90,10 @@ class SdlDevice : public Device {
   // Composes screen rectangles from every window, top one last, and puts them on the display.
   void composeScreen(const std::vector<SDL_Rect>& parts);
   void redrawAll();
+  // The desktop's exposures of the screen: noted as they come (true for one), and whether the
+  // whole screen has been put on it again since the last of them, so that it needs nothing.
+  bool noteExposure(const SDL_Event& e);
+  bool exposureCovered() const;
   void applyGrab();
   void translate(const SDL_Event& e);
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
@@ -113,9 +118,12 @@ class SdlDevice : public Device {
   bool timeLimitFired_ = false;
 
   WindowStack<Window> windows_;
-  SDL_Window* screen_ = nullptr;  // the screen mode's window
-  bool fullscreenPending_ = false;
+  SDL_Window* screen_ = nullptr;      // the screen mode's window
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
+  // X11 request numbers: of the last exposure of the screen, and of the last time the whole
+  // screen was put on it (0: never).
+  unsigned long exposedAt_ = 0;
+  unsigned long wholeShownAt_ = 0;
 
   EventQueue pending_;
   // Where the desktop's last pointer event had the pointer on its screen, for the event SDL

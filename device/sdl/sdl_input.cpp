@@ -60,11 +60,6 @@ void SdlDevice::applyGrab() {
 std::optional<Event> SdlDevice::waitEvent(std::uint32_t timeoutMs) {
   noticeAudioFailure();
   if (!children_.empty()) reapChildren();
-  if (fullscreenPending_ && screen_ != nullptr) {
-    fullscreenPending_ = false;
-    SDL_SetWindowFullscreen(screen_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    applyGrab();
-  }
   const std::uint64_t start = nowMs();
   const std::uint64_t deadline = timeoutMs == kForever ? UINT64_MAX : start + timeoutMs;
   for (;;) {
@@ -128,6 +123,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
       pending_.closeAll(windows_);
       break;
     case SDL_SYSWMEVENT: {
+      if (noteExposure(ev)) break;
       pointerOnScreen_.reset();
       x11::Pointer p;
       if (!x11::pointerEvent(ev, p)) break;
@@ -158,7 +154,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_RESTORED:
           if (host_ != nullptr) host_->repaint();
           if (screen_ != nullptr) {
-            redrawAll();
+            if (ev.window.event != SDL_WINDOWEVENT_EXPOSED || !exposureCovered()) redrawAll();
           } else if (Window* w = windowForSdl(ev.window.windowID)) {
             show(*w, {SDL_Rect{0, 0, std::max(1, w->desc.rect.w), std::max(1, w->desc.rect.h)}});
           }

@@ -57,12 +57,12 @@ SdlDevice::Window* SdlDevice::windowForSdl(std::uint32_t sdlId) {
 
 WindowId SdlDevice::createWindow(const WindowDesc& desc) {
   const WindowId id = windows_.add(desc, *registry_).id;
-  syncMode();
+  const bool modeChanged = syncMode();
   if (screen_ == nullptr) {
     syncDesktopWindow(*findWindow(id));
     if (desc.visible) focusActive();
-  } else if (desc.visible) {
-    redrawAll();
+  } else if (desc.visible && !modeChanged) {
+    composeScreen({SDL_Rect{desc.rect.x, desc.rect.y, desc.rect.w, desc.rect.h}});
   }
   return id;
 }
@@ -71,13 +71,14 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
   Window* w = findWindow(id);
   if (w == nullptr) return;
   const WindowDesc old = windows_.describe(*w, desc, *registry_);
-  syncMode();
+  const bool modeChanged = syncMode();
   w = findWindow(id);
   if (screen_ == nullptr) {
     syncDesktopWindow(*w);
     if (old.visible != desc.visible) focusActive();
     return;
   }
+  if (modeChanged) return;
   const bool moved = old.rect.x != desc.rect.x || old.rect.y != desc.rect.y ||
                      old.rect.w != desc.rect.w || old.rect.h != desc.rect.h;
   if (moved || old.visible != desc.visible) {
@@ -90,6 +91,9 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
 }
 
 void SdlDevice::raiseWindow(WindowId id) {
+  // On the screen a window that is on top already shows as it is.
+  const bool onTop = !windows_.empty() && windows_.back().id == id;
+  if (screen_ != nullptr && onTop) return;
   Window* top = windows_.raise(id);
   if (top == nullptr) return;
   Window& w = *top;
@@ -123,28 +127,28 @@ void SdlDevice::focusActive() {
   }
 }
 
-void SdlDevice::syncMode() {
+bool SdlDevice::syncMode() {
   const bool wanted = std::any_of(windows_.begin(), windows_.end(), [](const Window& w) {
     return w.desc.kind == WindowKind::Fullscreen && w.desc.visible;
   });
-  if (wanted == (screen_ != nullptr)) return;
+  if (wanted == (screen_ != nullptr)) return false;
   if (wanted) {
     for (Window& w : windows_) closeDesktopWindow(w);
     std::string title;
     for (const Window& w : windows_) {
       if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible) title = w.desc.title;
     }
-    // It opens as a borderless window over the whole display, which on X11 no window manager
-    // frames or moves, and asks to be full screen once its first picture is up: without a
-    // window manager SDL waits 100 ms for an answer to that request that never comes.
+    // On X11 it is a window over the whole display that no window manager frames or moves,
+    // which is full screen already: asking SDL for more would have it wait for a window manager
+    // that may not be there. Elsewhere the desktop is asked for full screen from the start.
     SDL_Rect b{};
     SDL_GetDisplayBounds(0, &b);
-    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    fullscreenPending_ = true;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (!x11::active()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h, flags);
     if (screen_ == nullptr) {
       std::fprintf(stderr, "grimsaver: cannot open the full-screen window: %s\n", SDL_GetError());
-      return;
+      return false;
     }
     const bool unmanaged = x11::keepFromWindowManager(screen_);
     SDL_ShowWindow(screen_);
@@ -152,13 +156,20 @@ void SdlDevice::syncMode() {
     // No window manager gives the keyboard to a window it does not manage.
     if (unmanaged) x11::giveFocus(screen_);
     applyGrab();
-    redrawAll();
-    return;
+    // Only what has pixels already: the rest is the window's black until its first picture.
+    std::vector<SDL_Rect> parts;
+    for (const Window& w : windows_) {
+      if (w.desc.visible && !w.pixels.empty())
+        parts.push_back(SDL_Rect{w.desc.rect.x, w.desc.rect.y, w.desc.rect.w, w.desc.rect.h});
+    }
+    composeScreen(parts);
+    return true;
   }
   SDL_DestroyWindow(screen_);
   screen_ = nullptr;
   for (Window& w : windows_) syncDesktopWindow(w);
   focusActive();
+  return true;
 }
 
 void SdlDevice::syncDesktopWindow(Window& w) {
@@ -384,8 +395,24 @@ void SdlDevice::composeScreen(const std::vector<SDL_Rect>& parts) {
     done.push_back(c);
   }
   if (!done.empty()) {
+    if (std::any_of(done.begin(), done.end(), [&](const SDL_Rect& c) { return contains(c, area); }))
+      wholeShownAt_ = x11::nextRequest(screen_);
     SDL_UpdateWindowSurfaceRects(screen_, done.data(), static_cast<int>(done.size()));
   }
+}
+
+bool SdlDevice::noteExposure(const SDL_Event& e) {
+  unsigned long serial = 0;
+  if (!x11::exposure(e, serial)) return false;
+  exposedAt_ = std::max(exposedAt_, serial);
+  return true;
+}
+
+bool SdlDevice::exposureCovered() const {
+  // The server numbers requests in order and cleared the window after the request of the
+  // exposure: a whole picture sent after that is on the screen. The numbers wrap only after
+  // billions of requests.
+  return exposedAt_ != 0 && wholeShownAt_ > exposedAt_;
 }
 
 void SdlDevice::redrawAll() {

@@ -93,13 +93,34 @@ bool giveFocus(SDL_Window* window) {
   return true;
 }
 
+bool active() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+}
+
 bool keepFromWindowManager(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect, &a);
+  a.background_pixel = BlackPixel(n.display, DefaultScreen(n.display));
+  XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect | CWBackPixel, &a);
   XFlush(n.display);
+  return true;
+}
+
+unsigned long nextRequest(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return 0;
+  return NextRequest(n.display);
+}
+
+bool exposure(const SDL_Event& e, unsigned long& serial) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
+      e.syswm.msg->subsystem != SDL_SYSWM_X11 || e.syswm.msg->msg.x11.event.type != Expose) {
+    return false;
+  }
+  serial = e.syswm.msg->msg.x11.event.xexpose.serial;
   return true;
 }
 
@@ -162,7 +183,19 @@ bool giveFocus(SDL_Window*) {
   return false;
 }
 
+bool active() {
+  return false;
+}
+
 bool keepFromWindowManager(SDL_Window*) {
+  return false;
+}
+
+unsigned long nextRequest(SDL_Window*) {
+  return 0;
+}
+
+bool exposure(const SDL_Event&, unsigned long&) {
   return false;
 }
 
