@@ -106,6 +106,7 @@ class SdlDevice : public Device {
   static void audioCallback(void* self, Uint8* stream, int len);
   // On the program's thread: says once that the audio thread's pull failed.
   void noticeAudioFailure();
+  void endParkedAudio();
 
   DeviceEnv env_;
   Tracer tracer_;
@@ -133,7 +134,11 @@ class SdlDevice : public Device {
   bool grab_ = false;
   std::uint64_t nextHoldMs_ = 0;
 
+  // Frames of each buffer the output asks for.
+  static constexpr Uint16 kAudioFrames = 4096;
   SDL_AudioDeviceID audio_ = 0;
+  // A closed output, silent, whose thread may still be finishing its last buffer.
+  SDL_AudioDeviceID parkedAudio_ = 0;
   AudioPull audioPull_;
   int audioChannels_ = 2;
   // Set by the audio thread when its pull failed, with what it said.
