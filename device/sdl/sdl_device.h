@@ -43,8 +43,8 @@ class SdlDevice : public Device {
   void raiseWindow(WindowId id) override;
   void destroyWindow(WindowId id) override;
   void presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) override;
-  void presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
-                     int y) override;
+  Presented presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
+                          int y, std::span<const Rect> parts) override;
   bool findWindowTitle(std::string_view title) override { return registry_->find(title); }
 
   void showCursor(bool visible) override;
@@ -69,6 +69,13 @@ class SdlDevice : public Device {
  private:
   struct Window : WindowRecord {
     SDL_Window* own = nullptr;  // its desktop window, outside the screen mode
+    // The screen's own window on a screen of our pixel layout that it covers whole: the screen
+    // holds its pixels, but for the part other windows stand over, which it keeps in pixels
+    // (kept.w a row).
+    bool direct = false;
+    Rect kept;
+    // Lost what the screen showed of it: the next picture it gets should be whole.
+    bool forgot = false;
   };
 
   SdlDevice(const DeviceEnv& env, const EnvLookup& lookup);
@@ -82,13 +89,34 @@ class SdlDevice : public Device {
   void closeDesktopWindow(Window& w);
   // The keyboard to the topmost shown desktop window, the one the program takes as active.
   void focusActive();
-  // Copies what differs into the window's pixels; the changed parts, in window pixels.
-  std::vector<SDL_Rect> store(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
-                              int x, int y);
-  // Puts changed parts of a window (window pixels) on the display.
-  void show(Window& w, const std::vector<SDL_Rect>& parts);
+  // Copies what differs of the parts into the window's own pixels; the changed parts, in window
+  // pixels (the whole window when its pixels were sized afresh).
+  std::vector<SDL_Rect> keep(Window& win, const std::uint32_t* pixels, int w, int h, int pitch,
+                             int x, int y, std::span<const Rect> parts);
+  // Puts changed parts of a window (window pixels) on the display; false when they could not be.
+  bool show(Window& w, const std::vector<SDL_Rect>& parts);
+  // The topmost shown full-screen window: the one the screen mode shows.
+  Window* screenWindow();
+  Presented presentOnScreen(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
+                            int x, int y, std::span<const Rect> parts);
+  // The parts straight onto the surface, or into what the window keeps where others stand over
+  // it; what changed goes to done.
+  void presentDirect(Window& win, SDL_Surface* s, const std::uint32_t* pixels, int w, int h,
+                     int pitch, int x, int y, std::span<const Rect> parts,
+                     std::vector<SDL_Rect>& done);
+  // The screen's surface, with the screen's window kept as the windows over it now stand;
+  // what that changed on the surface goes to done. nullptr, said once, when there is none.
+  // presenting: the window whose picture is about to come.
+  SDL_Surface* readyScreen(std::vector<SDL_Rect>& done, const Window* presenting = nullptr);
+  void rekeep(Window& f, SDL_Surface* s, bool presenting, std::vector<SDL_Rect>& done);
+  void forgetScreen();
+  void noSurface(const char* why);
   // Composes screen rectangles from every window, top one last, and puts them on the display.
   void composeScreen(const std::vector<SDL_Rect>& parts);
+  // Composes them on the surface, adding them to done.
+  void compose(SDL_Surface* s, const std::vector<SDL_Rect>& parts, std::vector<SDL_Rect>& done);
+  // Puts the rectangles of the surface on the display; false when it could not.
+  bool send(const std::vector<SDL_Rect>& done);
   void redrawAll();
   // The desktop's exposures of the screen: noted as they come (true for one), and whether the
   // whole screen has been put on it again since the last of them, so that it needs nothing.
@@ -121,6 +149,10 @@ class SdlDevice : public Device {
   WindowStack<Window> windows_;
   SDL_Window* screen_ = nullptr;      // the screen mode's window
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
+  // The screen window's surface as last seen.
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0, surfaceH_ = 0;
+  bool surfaceFailSaid_ = false;
   // X11 request numbers: of the last exposure of the screen, and of the last time the whole
   // screen was put on it (0: never).
   unsigned long exposedAt_ = 0;

@@ -214,10 +214,10 @@ void MhDirectDrawSurface::copyToScreen(DisplayState& display, BltRects r,
   const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, clip->x0, clip->x1, source.width_);
   const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, clip->y0, clip->y1, source.height_);
   if (ax.count <= 0 || ay.count <= 0) return;
-  if (!ax.stretched && !ay.stretched)
-    presentStraight(display, source, ax, ay);
-  else
-    presentStretched(display, source, ax, ay);
+  const bool shown = !ax.stretched && !ay.stretched ? presentStraight(display, source, ax, ay)
+                                                    : presentStretched(display, source, ax, ay);
+  // What did not reach the screen is not a present.
+  if (!shown) return;
   ++display.presents;
   if (display.tracer != nullptr && display.tracer->enabled())
     display.tracer->event("present", {{"n", std::to_string(display.presents)}});
@@ -255,7 +255,7 @@ std::optional<MhDirectDrawSurface::ScreenClip> MhDirectDrawSurface::placeOnScree
   return clip;
 }
 
-void MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+bool MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSurface& source,
                                           const blit::Axis& ax, const blit::Axis& ay) {
   // The screen takes its rows straight from the source: the one copy of this Blt. When it
   // already shows this surface, placed as now, only what changed since has to go.
@@ -266,38 +266,53 @@ void MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSur
                     display.shownAt.x == rect.x && display.shownAt.y == rect.y &&
                     display.shownAt.w == rect.w && display.shownAt.h == rect.h &&
                     display.shownFromX == fromX && display.shownFromY == fromY;
-  const blit::Image from{source.pixels_.data(), source.width_};
-  if (same)
-    presentChanges(display, source, rect, fromX, fromY);
-  else
-    display.port->present(from.pixels + fromY * from.pitch + fromX, rect.w, rect.h, source.width_,
-                          rect);
+  const std::uint32_t* origin =
+      source.pixels_.data() + fromY * static_cast<std::int64_t>(source.width_) + fromX;
+  device::Presented result = device::Presented::Not;
+  if (same) {
+    result = presentChanges(display, source, rect, fromX, fromY);
+    // The screen lost the rest of the picture: all of it again.
+    if (result == device::Presented::Forgot)
+      result = display.port->presentParts(origin, source.width_, rect, {&rect, 1});
+  } else {
+    result = display.port->presentParts(origin, source.width_, rect, {&rect, 1});
+  }
+  if (result == device::Presented::Not) {
+    // The changes stay to be sent, and the next copy sends the whole.
+    display.shownSource = nullptr;
+    return false;
+  }
   display.shownSource = &source;
   display.shownAt = rect;
   display.shownFromX = fromX;
   display.shownFromY = fromY;
   source.changed_.clear();
   source.allChanged_ = false;
+  return true;
 }
 
-void MhDirectDrawSurface::presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
-                                         const device::Rect& rect, std::int64_t fromX,
-                                         std::int64_t fromY) {
-  const blit::Image from{source.pixels_.data(), source.width_};
+device::Presented MhDirectDrawSurface::presentChanges(DisplayState& display,
+                                                      const MhDirectDrawSurface& source,
+                                                      const device::Rect& rect, std::int64_t fromX,
+                                                      std::int64_t fromY) {
+  std::vector<device::Rect> parts;
   for (const device::Rect& c : source.changed_) {
     const std::int64_t x0 = std::max<std::int64_t>(c.x, fromX);
     const std::int64_t y0 = std::max<std::int64_t>(c.y, fromY);
     const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{c.x} + c.w, fromX + rect.w);
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{c.y} + c.h, fromY + rect.h);
     if (x0 >= x1 || y0 >= y1) continue;
-    const device::Rect part{static_cast<int>(rect.x + (x0 - fromX)),
-                            static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
-                            static_cast<int>(y1 - y0)};
-    display.port->present(from.pixels + y0 * from.pitch + x0, part.w, part.h, source.width_, part);
+    parts.push_back({static_cast<int>(rect.x + (x0 - fromX)),
+                     static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
+                     static_cast<int>(y1 - y0)});
   }
+  // Also when nothing changed: the screen says whether it is there.
+  const std::uint32_t* origin =
+      source.pixels_.data() + fromY * static_cast<std::int64_t>(source.width_) + fromX;
+  return display.port->presentParts(origin, source.width_, rect, parts);
 }
 
-void MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+bool MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
                                            const blit::Axis& ax, const blit::Axis& ay) {
   const int w = static_cast<int>(ax.count);
   const int h = static_cast<int>(ay.count);
@@ -305,8 +320,9 @@ void MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirect
   display.scratch.resize(static_cast<std::size_t>(w) * h);
   blit::copy(ax, ay, {source.pixels_.data(), source.width_},
              {display.scratch.data(), w, ax.first, ay.first}, nullptr);
-  display.port->present(display.scratch.data(), w, h, w,
-                        {static_cast<int>(ax.first), static_cast<int>(ay.first), w, h});
+  const device::Rect rect{static_cast<int>(ax.first), static_cast<int>(ay.first), w, h};
+  return display.port->presentParts(display.scratch.data(), w, rect, {&rect, 1}) !=
+         device::Presented::Not;
 }
 
 void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {

@@ -132,11 +132,13 @@ class MhDirectDrawSurface {
   void copyToScreen(DisplayState& display, BltRects r, MhDirectDrawSurface& source);
   static void countScreenCopy(DisplayState& display);
   std::optional<ScreenClip> placeOnScreen(DisplayState& display, BltRects& r) const;
-  static void presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+  // Each says whether the copy reached the screen.
+  static bool presentStraight(DisplayState& display, MhDirectDrawSurface& source,
                               const blit::Axis& ax, const blit::Axis& ay);
-  static void presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
-                             const device::Rect& rect, std::int64_t fromX, std::int64_t fromY);
-  static void presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+  static device::Presented presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
+                                          const device::Rect& rect, std::int64_t fromX,
+                                          std::int64_t fromY);
+  static bool presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
                                const blit::Axis& ax, const blit::Axis& ay);
 };
 
