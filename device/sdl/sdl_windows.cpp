@@ -33,6 +33,23 @@ bool sameLayout(const SDL_Surface* s) {
          s->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// The parts of a that lie outside b: at most four.
+std::vector<SDL_Rect> outside(const SDL_Rect& a, const SDL_Rect& b) {
+  if (SDL_RectEmpty(&a)) return {};
+  SDL_Rect in;
+  if (!intersect(a, b, in)) return {a};
+  std::vector<SDL_Rect> out;
+  if (in.y > a.y) out.push_back({a.x, a.y, a.w, in.y - a.y});
+  if (in.y + in.h < a.y + a.h) out.push_back({a.x, in.y + in.h, a.w, a.y + a.h - in.y - in.h});
+  if (in.x > a.x) out.push_back({a.x, in.y, in.x - a.x, in.h});
+  if (in.x + in.w < a.x + a.w) out.push_back({in.x + in.w, in.y, a.x + a.w - in.x - in.w, in.h});
+  return out;
+}
+
+SDL_Rect toSdl(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
 }  // namespace
 
 // Windows ----------------------------------------------------------------------------------
@@ -156,11 +173,15 @@ bool SdlDevice::syncMode() {
     // No window manager gives the keyboard to a window it does not manage.
     if (unmanaged) x11::giveFocus(screen_);
     applyGrab();
-    // Only what has pixels already: the rest is the window's black until its first picture.
-    std::vector<SDL_Rect> parts;
+    // Only what has pixels already, and the desktop around a full-screen window smaller than the
+    // screen: the rest is the window's black until its first picture.
+    std::vector<SDL_Rect> parts{b.w > 0 ? SDL_Rect{0, 0, b.w, b.h} : SDL_Rect{}};
     for (const Window& w : windows_) {
-      if (w.desc.visible && !w.pixels.empty())
-        parts.push_back(SDL_Rect{w.desc.rect.x, w.desc.rect.y, w.desc.rect.w, w.desc.rect.h});
+      if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible)
+        parts = outside(parts.front(), toSdl(w.desc.rect));
+    }
+    for (const Window& w : windows_) {
+      if (w.desc.visible && !w.pixels.empty()) parts.push_back(toSdl(w.desc.rect));
     }
     composeScreen(parts);
     return true;
@@ -286,23 +307,6 @@ void copyRows(std::uint32_t* dst, int dpitch, const std::uint32_t* src, int spit
                 src + static_cast<std::size_t>(row) * spitch,
                 static_cast<std::size_t>(w) * sizeof(std::uint32_t));
   }
-}
-
-// The parts of a that lie outside b: at most four.
-std::vector<SDL_Rect> outside(const SDL_Rect& a, const SDL_Rect& b) {
-  if (SDL_RectEmpty(&a)) return {};
-  SDL_Rect in;
-  if (!intersect(a, b, in)) return {a};
-  std::vector<SDL_Rect> out;
-  if (in.y > a.y) out.push_back({a.x, a.y, a.w, in.y - a.y});
-  if (in.y + in.h < a.y + a.h) out.push_back({a.x, in.y + in.h, a.w, a.y + a.h - in.y - in.h});
-  if (in.x > a.x) out.push_back({a.x, in.y, in.x - a.x, in.h});
-  if (in.x + in.w < a.x + a.w) out.push_back({in.x + in.w, in.y, a.x + a.w - in.x - in.w, in.h});
-  return out;
-}
-
-SDL_Rect toSdl(const Rect& r) {
-  return {r.x, r.y, r.w, r.h};
 }
 
 }  // namespace
