@@ -12,8 +12,9 @@ namespace device {
 namespace {
 
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
-// How often a held desktop is checked for what other clients took from it.
-constexpr std::uint64_t kHoldEveryMs = 100;
+// How often a held desktop is checked for what other clients took from it: each check asks the
+// display server several questions and waits for each answer.
+constexpr std::uint64_t kHoldEveryMs = 250;
 
 // Whether SDL made a motion of the desktop's event it has just passed on: what it makes of
 // one event of the desktop stands in its queue before the next one.

@@ -72,9 +72,7 @@ bool onTop(const Native& n) {
 
 // SDL lets go of its window's grabs whenever it sees the window lose or gain the focus, so
 // while the desktop is held it does not see those events.
-void seeFocusEvents(const Native& n, bool see) {
-  XWindowAttributes a;
-  if (XGetWindowAttributes(n.display, n.window, &a) == 0) return;
+void seeFocusEvents(const Native& n, const XWindowAttributes& a, bool see) {
   const long mask = see ? (a.your_event_mask | FocusChangeMask)
                         : (a.your_event_mask & ~static_cast<long>(FocusChangeMask));
   if (mask != a.your_event_mask) XSelectInput(n.display, n.window, mask);
@@ -128,8 +126,9 @@ bool hold(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
   // Not on the screen yet (or no more): grabs and focus wait until it is.
-  if (!viewable(n)) return true;
-  seeFocusEvents(n, false);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(n.display, n.window, &a) == 0 || a.map_state != IsViewable) return true;
+  seeFocusEvents(n, a, false);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(n.display, &focus, &revert);
@@ -147,7 +146,8 @@ bool hold(SDL_Window* window) {
 bool release(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
-  seeFocusEvents(n, true);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(n.display, n.window, &a) != 0) seeFocusEvents(n, a, true);
   XUngrabKeyboard(n.display, CurrentTime);
   XUngrabPointer(n.display, CurrentTime);
   XFlush(n.display);
