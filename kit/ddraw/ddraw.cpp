@@ -185,6 +185,12 @@ MhDirectDrawSurface::BltRects MhDirectDrawSurface::wholeSurfaces(
   return r;
 }
 
+void MhDirectDrawSurface::keepPicture() {
+  if (!showsPicture_) return;
+  kept_ = std::make_shared<const rt::Picture>(rt::Picture{name_, width_, height_, pixels_});
+  showsPicture_ = false;
+}
+
 void MhDirectDrawSurface::copyToOffscreen(BltRects r, const MhDirectDrawSurface& source,
                                           bool keyed) {
   if (r.wholeDest) {
@@ -192,6 +198,11 @@ void MhDirectDrawSurface::copyToOffscreen(BltRects r, const MhDirectDrawSurface&
     r.dh = height_;
   }
   if (r.empty()) return;
+  try {
+    keepPicture();
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
   const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, 0, width_, source.width_);
   const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, 0, height_, source.height_);
   const std::uint32_t* key = keyed ? &source.srcKey_ : nullptr;
@@ -329,6 +340,11 @@ void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {
   failIfInjected(display_.get(), "BltFromPicture");
   // The screen has no memory of its own here, and a lost surface gives no device context.
   if (primary_ || isLost()) return;
+  try {
+    keepPicture();
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
   drawPicture(pic, pixels_.data(), width_, height_);
   allChanged_ = true;
   changed_.clear();
@@ -353,7 +369,8 @@ void MhDirectDrawSurface::Restore() {
   failIfInjected(display_.get(), "Restore");
   if (isLost()) {
     validSince_ = display_->losses;
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    // Memory that still shows the picture is what drawing it again would give.
+    if (!showsPicture_) std::fill(pixels_.begin(), pixels_.end(), 0);
   }
   if (kept_) drawPicture(*kept_, pixels_.data(), width_, height_);
   allChanged_ = true;
@@ -419,8 +436,8 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(
                                static_cast<std::size_t>(std::max(pic.height, 0)))
     fail(DDERR_INVALIDPARAMS);
   auto surface = makeOffscreen(pic.name, pic.width, pic.height);
-  surface->kept_ = std::make_shared<const rt::Picture>(pic);
   drawPicture(pic, surface->pixels_.data(), surface->width_, surface->height_);
+  surface->showsPicture_ = true;
   return surface;
 }
 

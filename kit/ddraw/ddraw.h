@@ -92,6 +92,7 @@ class MhDirectDrawSurface {
   const std::uint32_t* pixels() const { return pixels_.data(); }
   // Writing through this counts as changing the whole surface.
   std::uint32_t* pixels() {
+    keepPicture();
     allChanged_ = true;
     changed_.clear();
     return pixels_.data();
@@ -110,6 +111,11 @@ class MhDirectDrawSurface {
   int height_ = 0;
   std::vector<std::uint32_t> pixels_;
   std::shared_ptr<const rt::Picture> kept_;
+  // Its pixels are still the picture it was made from: the picture need not be kept apart
+  // until something draws on them.
+  bool showsPicture_ = false;
+  // Before the pixels change: keeps the picture they show, for Restore.
+  void keepPicture();
   std::shared_ptr<MhDirectDrawClipper> clipper_;
   std::int32_t clipWindow_ = 0;
   bool hasSrcKey_ = false;
