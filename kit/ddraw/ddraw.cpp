@@ -77,14 +77,20 @@ void MhDirectDrawClipper::SetHWnd(std::int32_t dwFlags, std::int32_t hWnd) {
 // --- MhDirectDrawSurface ---
 
 MhDirectDrawSurface::MhDirectDrawSurface(Key, std::shared_ptr<DisplayState> display,
-                                         std::string name, bool primary, int width, int height)
+                                         std::string name, bool primary, int width, int height,
+                                         std::vector<std::uint32_t> pixels)
     : display_(std::move(display)),
       name_(std::move(name)),
       primary_(primary),
       width_(width),
       height_(height),
       validSince_(display_->losses) {
-  if (!primary_) pixels_.assign(static_cast<std::size_t>(width) * height, 0);
+  const auto size = static_cast<std::size_t>(width) * height;
+  if (primary_) return;
+  if (pixels.size() == size)
+    pixels_ = std::move(pixels);
+  else
+    pixels_.assign(size, 0);
 }
 
 void MhDirectDrawSurface::markChanged(const device::Rect& r) {
@@ -390,16 +396,16 @@ void MhDirectDraw::SetCooperativeLevel(std::int32_t hWnd, std::int32_t dwFlags) 
   cooperative_ = true;
 }
 
-std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::makeOffscreen(std::string name,
-                                                                 std::int32_t width,
-                                                                 std::int32_t height) {
+std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::makeOffscreen(
+    std::string name, std::int32_t width, std::int32_t height, std::vector<std::uint32_t> pixels) {
   if (width <= 0 || height <= 0) fail(DDERR_INVALIDPARAMS);
   if (width > kMaxSide || height > kMaxSide || std::int64_t{width} * height > kMaxPixels)
     fail(DDERR_OUTOFMEMORY);
   if (name.empty()) name = "offscreen#" + std::to_string(++offscreenCount_);
   try {
     return std::make_shared<MhDirectDrawSurface>(MhDirectDrawSurface::Key{}, display_,
-                                                 std::move(name), false, width, height);
+                                                 std::move(name), false, width, height,
+                                                 std::move(pixels));
   } catch (const std::bad_alloc&) {
     fail(DDERR_OUTOFMEMORY);
   }
@@ -430,13 +436,23 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurface(
 
 std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(
     const rt::Picture& pic) {
+  rt::Picture own;
+  try {
+    own = pic;
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
+  return CreateSurfaceFromPicture(std::move(own));
+}
+
+std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(rt::Picture&& pic) {
   failIfInjected(display_.get(), "CreateSurfaceFromPicture");
   if (!cooperative_) fail(DDERR_NOCOOPERATIVELEVELSET);
   if (pic.pixels.size() != static_cast<std::size_t>(std::max(pic.width, 0)) *
                                static_cast<std::size_t>(std::max(pic.height, 0)))
     fail(DDERR_INVALIDPARAMS);
-  auto surface = makeOffscreen(pic.name, pic.width, pic.height);
-  drawPicture(pic, surface->pixels_.data(), surface->width_, surface->height_);
+  // The surface has the picture's size, so the picture drawn over it is its pixels as they are.
+  auto surface = makeOffscreen(pic.name, pic.width, pic.height, std::move(pic.pixels));
   surface->showsPicture_ = true;
   return surface;
 }

@@ -59,8 +59,9 @@ class MhDirectDrawSurface {
   struct Key {};  // only MhDirectDraw makes surfaces
 
  public:
+  // pixels: its own, when they have its size; else it starts black.
   MhDirectDrawSurface(Key, std::shared_ptr<DisplayState> display, std::string name, bool primary,
-                      int width, int height);
+                      int width, int height, std::vector<std::uint32_t> pixels = {});
 
   // Copies the source rectangle to the destination rectangle, stretching when the sizes differ.
   // All four values 0 stand for the whole surface. On the primary surface the destination is in
@@ -156,12 +157,15 @@ class MhDirectDraw {
   std::shared_ptr<MhDirectDrawSurface> CreateSurface(const MhDDSURFACEDESC& lpDDSurfaceDesc);
   // An off-screen surface of the picture's size with the picture on it, kept for Restore.
   std::shared_ptr<MhDirectDrawSurface> CreateSurfaceFromPicture(const rt::Picture& pic);
+  // The same, taking the picture's pixels for the surface's own.
+  std::shared_ptr<MhDirectDrawSurface> CreateSurfaceFromPicture(rt::Picture&& pic);
   std::shared_ptr<MhDirectDrawClipper> CreateClipper(std::int32_t dwFlags);
   MhDDSURFACEDESC GetDisplayMode();
 
  private:
   std::shared_ptr<MhDirectDrawSurface> makeOffscreen(std::string name, std::int32_t width,
-                                                     std::int32_t height);
+                                                     std::int32_t height,
+                                                     std::vector<std::uint32_t> pixels = {});
 
   std::shared_ptr<DisplayState> display_;
   bool cooperative_ = false;
