@@ -534,7 +534,13 @@ bool SdlDevice::show(Window& w, const std::vector<SDL_Rect>& parts) {
       p.x += w.desc.rect.x;
       p.y += w.desc.rect.y;
     }
-    compose(s, onScreen, done);
+    // Under a window that covers the whole screen nothing of it shows.
+    const Window* f = screenWindow();
+    const bool hidden = f != nullptr && f->direct && f != &w &&
+                        std::find_if(windows_.begin(), windows_.end(), [&](const Window& x) {
+                          return &x == &w || &x == f;
+                        })->id == w.id;
+    if (!hidden) compose(s, onScreen, done);
     return send(done);
   }
   if (w.own == nullptr) return true;

@@ -166,6 +166,7 @@ TEST(SdlScreen, ShowsWhatTheWindowsOverTheScreenLeaveOfIt) {
       {"the message box is hidden",
        [](Screens& s) { s.change("msgbox", [](WindowDesc& d) { d.visible = false; }); }},
       {"the full-screen window is raised over the dialog", [](Screens& s) { s.raise("saver"); }},
+      {"the dialog is drawn anew under it", [](Screens& s) { s.paint("prompt", 8); }},
       {"the dialog is raised again", [](Screens& s) { s.raise("prompt"); }},
       {"the dialog closes", [](Screens& s) { s.close("prompt"); }},
       {"the scene alone",
