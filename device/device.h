@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ enum class WindowKind {
   Form,        // a form of the program
   Fullscreen,  // the saver's full-screen window: on a real screen it is the screen
   MessageBox,  // a message box of the run time
+};
+
+// What became of pixels sent to a window.
+enum class Presented {
+  Not,     // nothing of them reached the screen
+  Shown,   // they are on the screen
+  Forgot,  // they are on the screen, but the window lost the rest of what it showed before
 };
 
 struct WindowDesc {
@@ -109,10 +117,11 @@ class Device {
   virtual void destroyWindow(WindowId id) = 0;
   // The window's whole outer area, 0x00RRGGBB, pitch in pixels.
   virtual void presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) = 0;
-  // Update part of a window: w x h pixels placed at (x, y) of the window, cut to the window.
-  // Parts never presented are black.
-  virtual void presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch,
-                             int x, int y) = 0;
+  // Update parts of a window from w x h pixels placed at (x, y) of the window: the given
+  // parts (window pixels) of them, each cut to the pixels and the window, all at once. Parts
+  // never presented are black.
+  virtual Presented presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch,
+                                  int x, int y, std::span<const Rect> parts) = 0;
   // Is a top-level window with this title (whole title, any case) open in any process of
   // the program, this one included?
   virtual bool findWindowTitle(std::string_view title) = 0;

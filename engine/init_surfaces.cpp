@@ -18,7 +18,7 @@ std::int32_t scaled(std::int32_t n, float scale) {
 
 Surfaces::Surface Program::makeSheet(const char* name) {
   rt::Picture pic = rt::loadPicture(modMain.strPath + name);
-  return surfaces.ddMain->CreateSurfaceFromPicture(pic);
+  return surfaces.ddMain->CreateSurfaceFromPicture(std::move(pic));
 }
 
 void Program::InitSurfaces() {

@@ -1,5 +1,7 @@
 #include "runtime/display_port.h"
 
+#include <vector>
+
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -21,11 +23,33 @@ device::FaultPlan* FormDisplayPort::faults() {
   return &rt_.device().faults();
 }
 
+device::Presented DisplayPort::presentParts(const std::uint32_t* pixels, int pitch,
+                                            const device::Rect& area,
+                                            std::span<const device::Rect> parts) {
+  for (const device::Rect& p : parts) {
+    present(pixels + static_cast<std::size_t>(p.y - area.y) * pitch + (p.x - area.x), p.w, p.h,
+            pitch, p);
+  }
+  return device::Presented::Shown;
+}
+
 void FormDisplayPort::present(const std::uint32_t* pixels, int w, int h, int pitch,
                               const device::Rect& dst) {
+  presentParts(pixels, pitch, dst, {&dst, 1});
+}
+
+device::Presented FormDisplayPort::presentParts(const std::uint32_t* pixels, int pitch,
+                                                const device::Rect& area,
+                                                std::span<const device::Rect> parts) {
   Form* f = rt_.formByHwnd(window_);
-  if (f == nullptr) return;
-  rt_.presentClient(*f, pixels, w, h, pitch, dst.x - client_.x, dst.y - client_.y);
+  if (f == nullptr) return device::Presented::Not;
+  std::vector<device::Rect> inClient(parts.begin(), parts.end());
+  for (device::Rect& p : inClient) {
+    p.x -= client_.x;
+    p.y -= client_.y;
+  }
+  return rt_.presentClient(*f, pixels, area.w, area.h, pitch, area.x - client_.x,
+                           area.y - client_.y, inClient);
 }
 
 }  // namespace rt

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "device/device.h"
 
@@ -29,6 +30,12 @@ class DisplayPort {
   // dst has the size w x h and lies inside the screen. The pixels are only valid during the call.
   virtual void present(const std::uint32_t* pixels, int w, int h, int pitch,
                        const device::Rect& dst) = 0;
+
+  // Put the parts (screen pixels, inside area) of the pixels shown at area on the screen, all at
+  // once; what became of them. Here each part is a present of its own, and reaches the screen.
+  virtual device::Presented presentParts(const std::uint32_t* pixels, int pitch,
+                                         const device::Rect& area,
+                                         std::span<const device::Rect> parts);
 };
 
 // The run time's screen: copies go to the window the clipper names last, a form that draws
@@ -41,6 +48,8 @@ class FormDisplayPort : public DisplayPort {
   device::FaultPlan* faults() override;
   void present(const std::uint32_t* pixels, int w, int h, int pitch,
                const device::Rect& dst) override;
+  device::Presented presentParts(const std::uint32_t* pixels, int pitch, const device::Rect& area,
+                                 std::span<const device::Rect> parts) override;
 
  private:
   Runtime& rt_;

@@ -192,10 +192,17 @@ std::optional<device::Rect> Runtime::clientScreenRect(std::int32_t hWnd) const {
   return device::Rect{r.x + fx, r.y + cy, std::max(0, r.w - 2 * fx), std::max(0, r.h - cy - fx)};
 }
 
-void Runtime::presentClient(Form& f, const std::uint32_t* pixels, int w, int h, int pitch, int x,
-                            int y) {
-  if (f.deviceWindow_ == 0) return;
-  dev_.presentRegion(f.deviceWindow_, pixels, w, h, pitch, x + f.frameX(), y + f.captionY());
+device::Presented Runtime::presentClient(Form& f, const std::uint32_t* pixels, int w, int h,
+                                         int pitch, int x, int y,
+                                         std::span<const device::Rect> parts) {
+  if (f.deviceWindow_ == 0) return device::Presented::Not;
+  const int dx = f.frameX(), dy = f.captionY();
+  std::vector<device::Rect> inWindow(parts.begin(), parts.end());
+  for (device::Rect& p : inWindow) {
+    p.x += dx;
+    p.y += dy;
+  }
+  return dev_.presentRegion(f.deviceWindow_, pixels, w, h, pitch, x + dx, y + dy, inWindow);
 }
 
 device::Rect Runtime::controlScreenRect(const Control& c) const {

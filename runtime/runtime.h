@@ -119,8 +119,10 @@ class Runtime : public device::Host {
   // The client area of a loaded, visible window in screen pixels.
   std::optional<device::Rect> clientScreenRect(std::int32_t hWnd) const;
   Form* formByHwnd(std::int32_t hWnd) const;
-  // A form that draws itself puts its pixels on the screen here.
-  void presentClient(Form& f, const std::uint32_t* pixels, int w, int h, int pitch, int x, int y);
+  // A form that draws itself puts its pixels on the screen here: w x h pixels at (x, y) of its
+  // client area, of which the parts (client pixels) are to be shown.
+  device::Presented presentClient(Form& f, const std::uint32_t* pixels, int w, int h, int pitch,
+                                  int x, int y, std::span<const device::Rect> parts);
 
   struct MessageBoxWindow;
 

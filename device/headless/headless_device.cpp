@@ -104,29 +104,30 @@ void HeadlessDevice::presentWindow(WindowId id, const std::uint32_t* pixels, int
   win->h = h;
 }
 
-void HeadlessDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h,
-                                   int pitch, int x, int y) {
+Presented HeadlessDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h,
+                                        int pitch, int x, int y, std::span<const Rect> parts) {
   Window* win = findWindow(id);
-  if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return;
+  if (win == nullptr) return Presented::Not;
+  if (pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return Presented::Shown;
   win->fitToRect();
-  const int x0 = std::max(0, -x);
-  const int x1 = std::min(w, win->w - x);
-  if (x0 >= x1) return;
-  const int firstRow = std::max(0, -y);
-  const int lastRow = std::min(h, win->h - y);
-  if (x == 0 && w == win->w && pitch == w && firstRow < lastRow) {
-    // Whole rows back to back: one large copy, which the C library does much faster than
-    // many row-sized ones.
-    std::memcpy(win->pixels.data() + static_cast<std::size_t>(y + firstRow) * win->w,
-                pixels + static_cast<std::size_t>(firstRow) * pitch,
-                static_cast<std::size_t>(lastRow - firstRow) * w * sizeof(std::uint32_t));
-    return;
+  for (const Rect& part : parts) {
+    const int x0 = std::max({0, x, part.x});
+    const int x1 = std::min({win->w, x + w, part.x + part.w});
+    const int y0 = std::max({0, y, part.y});
+    const int y1 = std::min({win->h, y + h, part.y + part.h});
+    if (x0 >= x1 || y0 >= y1) continue;
+    const std::uint32_t* src = pixels + static_cast<std::size_t>(y0 - y) * pitch + (x0 - x);
+    std::uint32_t* dst = win->pixels.data() + static_cast<std::size_t>(y0) * win->w + x0;
+    if (x0 == 0 && x1 == win->w && pitch == win->w) {
+      // Whole rows back to back: one large copy, which the C library does much faster than
+      // many row-sized ones.
+      std::memcpy(dst, src, static_cast<std::size_t>(y1 - y0) * win->w * sizeof(std::uint32_t));
+      continue;
+    }
+    for (int row = y0; row < y1; ++row, src += pitch, dst += win->w)
+      std::copy(src, src + (x1 - x0), dst);
   }
-  for (int row = firstRow; row < lastRow; ++row) {
-    const std::uint32_t* src = pixels + static_cast<std::size_t>(row) * pitch;
-    std::copy(src + x0, src + x1,
-              win->pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * win->w + x + x0);
-  }
+  return Presented::Shown;
 }
 
 bool HeadlessDevice::findWindowTitle(std::string_view title) {

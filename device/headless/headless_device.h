@@ -42,8 +42,8 @@ class HeadlessDevice : public Device {
   void raiseWindow(WindowId id) override;
   void destroyWindow(WindowId id) override;
   void presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) override;
-  void presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
-                     int y) override;
+  Presented presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
+                          int y, std::span<const Rect> parts) override;
   bool findWindowTitle(std::string_view title) override;
 
   void showCursor(bool visible) override { cursorVisible_ = visible; }

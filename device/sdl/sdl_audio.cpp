@@ -45,12 +45,15 @@ bool SdlDevice::openAudio(const AudioSpec& spec, AudioPull pull) {
     return false;
   }
   closeAudio();
+  endParkedAudio();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = spec.rate;
   want.format = AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(spec.channels);
-  want.samples = 1024;
+  // A screen saver needs no short delay between a sound and its start: large buffers wake the
+  // audio thread a few times a second rather than dozens.
+  want.samples = kAudioFrames;
   want.callback = &SdlDevice::audioCallback;
   want.userdata = this;
   audioPull_ = std::move(pull);
@@ -72,9 +75,21 @@ bool SdlDevice::openAudio(const AudioSpec& spec, AudioPull pull) {
 void SdlDevice::closeAudio() {
   if (audio_ == 0) return;
   noticeAudioFailure();
-  SDL_CloseAudioDevice(audio_);
-  audio_ = 0;
+  // Closing waits for the audio thread to finish the buffer it is waiting on, up to a whole
+  // buffer's time. Paused, the output is silent at once and never pulls again; it is closed
+  // when another output opens, or ends with the process.
+  SDL_PauseAudioDevice(audio_, 1);
+  SDL_LockAudioDevice(audio_);
   audioPull_ = nullptr;
+  SDL_UnlockAudioDevice(audio_);
+  parkedAudio_ = audio_;
+  audio_ = 0;
+}
+
+void SdlDevice::endParkedAudio() {
+  if (parkedAudio_ == 0) return;
+  SDL_CloseAudioDevice(parkedAudio_);
+  parkedAudio_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -134,6 +134,12 @@ void SdlDevice::shutdown() {
   windows_.clear();
   if (screen_ != nullptr) SDL_DestroyWindow(screen_);
   screen_ = nullptr;
+  // An output closed during the run ends with the process rather than have the end wait for
+  // its thread.
+  if (parkedAudio_ != 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
   SDL_Quit();
 }
 

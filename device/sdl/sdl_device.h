@@ -44,8 +44,8 @@ class SdlDevice : public Device {
   void raiseWindow(WindowId id) override;
   void destroyWindow(WindowId id) override;
   void presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) override;
-  void presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
-                     int y) override;
+  Presented presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch, int x,
+                          int y, std::span<const Rect> parts) override;
   bool findWindowTitle(std::string_view title) override { return registry_->find(title); }
 
   void showCursor(bool visible) override;
@@ -74,26 +74,59 @@ class SdlDevice : public Device {
     // stays until the program puts it somewhere else.
     Point asked;
     Point frame;  // its top-left within a window manager's frame, where it has one
+    // The screen's own window on a screen of our pixel layout that it covers whole: the screen
+    // holds its pixels, but for the part other windows stand over, which it keeps in pixels
+    // (kept.w a row).
+    bool direct = false;
+    Rect kept;
+    // Lost what the screen showed of it: the next picture it gets should be whole.
+    bool forgot = false;
   };
 
   SdlDevice(const DeviceEnv& env, const EnvLookup& lookup);
 
   Window* findWindow(WindowId id);
   Window* windowForSdl(std::uint32_t sdlId);
-  // Enters or leaves the screen mode as the full-screen windows come and go.
-  void syncMode();
+  // Enters or leaves the screen mode as the full-screen windows come and go; true when it did,
+  // with every window already shown as it now stands.
+  bool syncMode();
   void syncDesktopWindow(Window& w);
   void closeDesktopWindow(Window& w);
   // The keyboard to the topmost shown desktop window, the one the program takes as active.
   void focusActive();
-  // Copies what differs into the window's pixels; the changed parts, in window pixels.
-  std::vector<SDL_Rect> store(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
-                              int x, int y);
-  // Puts changed parts of a window (window pixels) on the display.
-  void show(Window& w, const std::vector<SDL_Rect>& parts);
+  // Copies what differs of the parts into the window's own pixels; the changed parts, in window
+  // pixels (the whole window when its pixels were sized afresh).
+  std::vector<SDL_Rect> keep(Window& win, const std::uint32_t* pixels, int w, int h, int pitch,
+                             int x, int y, std::span<const Rect> parts);
+  // Puts changed parts of a window (window pixels) on the display; false when they could not be.
+  bool show(Window& w, const std::vector<SDL_Rect>& parts);
+  // The topmost shown full-screen window: the one the screen mode shows.
+  Window* screenWindow();
+  Presented presentOnScreen(Window& w, const std::uint32_t* pixels, int pw, int ph, int pitch,
+                            int x, int y, std::span<const Rect> parts);
+  // The parts straight onto the surface, or into what the window keeps where others stand over
+  // it; what changed goes to done.
+  void presentDirect(Window& win, SDL_Surface* s, const std::uint32_t* pixels, int w, int h,
+                     int pitch, int x, int y, std::span<const Rect> parts,
+                     std::vector<SDL_Rect>& done);
+  // The screen's surface, with the screen's window kept as the windows over it now stand;
+  // what that changed on the surface goes to done. nullptr, said once, when there is none.
+  // presenting: the window whose picture is about to come.
+  SDL_Surface* readyScreen(std::vector<SDL_Rect>& done, const Window* presenting = nullptr);
+  void rekeep(Window& f, SDL_Surface* s, bool presenting, std::vector<SDL_Rect>& done);
+  void forgetScreen();
+  void noSurface(const char* why);
   // Composes screen rectangles from every window, top one last, and puts them on the display.
   void composeScreen(const std::vector<SDL_Rect>& parts);
+  // Composes them on the surface, adding them to done.
+  void compose(SDL_Surface* s, const std::vector<SDL_Rect>& parts, std::vector<SDL_Rect>& done);
+  // Puts the rectangles of the surface on the display; false when it could not.
+  bool send(const std::vector<SDL_Rect>& done);
   void redrawAll();
+  // The desktop's exposures of the screen: noted as they come (true for one), and whether the
+  // whole screen has been put on it again since the last of them, so that it needs nothing.
+  bool noteExposure(const SDL_Event& e);
+  bool exposureCovered() const;
   void applyGrab();
   void translate(const SDL_Event& e);
   void pushMouse(EventKind kind, std::uint32_t sdlWindow, int x, int y, int button);
@@ -110,6 +143,7 @@ class SdlDevice : public Device {
   static void audioCallback(void* self, Uint8* stream, int len);
   // On the program's thread: says once that the audio thread's pull failed.
   void noticeAudioFailure();
+  void endParkedAudio();
 
   DeviceEnv env_;
   Tracer tracer_;
@@ -122,9 +156,17 @@ class SdlDevice : public Device {
   bool timeLimitFired_ = false;
 
   WindowStack<Window> windows_;
-  SDL_Window* screen_ = nullptr;  // the screen mode's window
-  bool fullscreenPending_ = false;
+  SDL_Window* screen_ = nullptr;      // the screen mode's window
+  bool fullscreenPending_ = false;    // the desktop is still to be asked for the full screen
   std::vector<std::uint32_t> stage_;  // composition for a screen of another pixel format
+  // The screen window's surface as last seen.
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0, surfaceH_ = 0;
+  bool surfaceFailSaid_ = false;
+  // X11 request numbers: of the last exposure of the screen, and of the last time the whole
+  // screen was put on it (0: never).
+  unsigned long exposedAt_ = 0;
+  unsigned long wholeShownAt_ = 0;
 
   EventQueue pending_;
   // The desktop's last pointer event, for the event SDL makes of it.
@@ -137,7 +179,11 @@ class SdlDevice : public Device {
   bool grab_ = false;
   std::uint64_t nextHoldMs_ = 0;
 
+  // Frames of each buffer the output asks for.
+  static constexpr Uint16 kAudioFrames = 4096;
   SDL_AudioDeviceID audio_ = 0;
+  // A closed output, silent, whose thread may still be finishing its last buffer.
+  SDL_AudioDeviceID parkedAudio_ = 0;
   AudioPull audioPull_;
   int audioChannels_ = 2;
   // Set by the audio thread when its pull failed, with what it said.

@@ -12,8 +12,9 @@ namespace device {
 namespace {
 
 constexpr std::uint32_t kForever = 0xFFFFFFFFu;
-// How often a held desktop is checked for what other clients took from it.
-constexpr std::uint64_t kHoldEveryMs = 100;
+// How often a held desktop is checked for what other clients took from it: each check asks the
+// display server several questions and waits for each answer.
+constexpr std::uint64_t kHoldEveryMs = 250;
 
 // Whether SDL made a motion of the desktop's event it has just passed on: what it makes of
 // one event of the desktop stands in its queue before the next one.
@@ -189,6 +190,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
       pending_.closeAll(windows_);
       break;
     case SDL_SYSWMEVENT: {
+      if (noteExposure(ev)) break;
       desktopPointer_.reset();
       x11::Pointer p;
       if (!x11::pointerEvent(ev, p)) break;
@@ -222,7 +224,7 @@ void SdlDevice::translate(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_RESTORED:
           if (host_ != nullptr) host_->repaint();
           if (screen_ != nullptr) {
-            redrawAll();
+            if (ev.window.event != SDL_WINDOWEVENT_EXPOSED || !exposureCovered()) redrawAll();
           } else if (Window* w = windowForSdl(ev.window.windowID)) {
             show(*w, {SDL_Rect{0, 0, std::max(1, w->desc.rect.w), std::max(1, w->desc.rect.h)}});
           }

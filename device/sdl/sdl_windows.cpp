@@ -33,6 +33,23 @@ bool sameLayout(const SDL_Surface* s) {
          s->format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
+// The parts of a that lie outside b: at most four.
+std::vector<SDL_Rect> outside(const SDL_Rect& a, const SDL_Rect& b) {
+  if (SDL_RectEmpty(&a)) return {};
+  SDL_Rect in;
+  if (!intersect(a, b, in)) return {a};
+  std::vector<SDL_Rect> out;
+  if (in.y > a.y) out.push_back({a.x, a.y, a.w, in.y - a.y});
+  if (in.y + in.h < a.y + a.h) out.push_back({a.x, in.y + in.h, a.w, a.y + a.h - in.y - in.h});
+  if (in.x > a.x) out.push_back({a.x, in.y, in.x - a.x, in.h});
+  if (in.x + in.w < a.x + a.w) out.push_back({in.x + in.w, in.y, a.x + a.w - in.x - in.w, in.h});
+  return out;
+}
+
+SDL_Rect toSdl(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
+
 }  // namespace
 
 // Windows ----------------------------------------------------------------------------------
@@ -57,12 +74,12 @@ SdlDevice::Window* SdlDevice::windowForSdl(std::uint32_t sdlId) {
 
 WindowId SdlDevice::createWindow(const WindowDesc& desc) {
   const WindowId id = windows_.add(desc, *registry_).id;
-  syncMode();
+  const bool modeChanged = syncMode();
   if (screen_ == nullptr) {
     syncDesktopWindow(*findWindow(id));
     if (desc.visible) focusActive();
-  } else if (desc.visible) {
-    redrawAll();
+  } else if (desc.visible && !modeChanged) {
+    composeScreen({SDL_Rect{desc.rect.x, desc.rect.y, desc.rect.w, desc.rect.h}});
   }
   return id;
 }
@@ -71,13 +88,14 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
   Window* w = findWindow(id);
   if (w == nullptr) return;
   const WindowDesc old = windows_.describe(*w, desc, *registry_);
-  syncMode();
+  const bool modeChanged = syncMode();
   w = findWindow(id);
   if (screen_ == nullptr) {
     syncDesktopWindow(*w);
     if (old.visible != desc.visible) focusActive();
     return;
   }
+  if (modeChanged) return;
   const bool moved = old.rect.x != desc.rect.x || old.rect.y != desc.rect.y ||
                      old.rect.w != desc.rect.w || old.rect.h != desc.rect.h;
   if (moved || old.visible != desc.visible) {
@@ -90,6 +108,9 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
 }
 
 void SdlDevice::raiseWindow(WindowId id) {
+  // On the screen a window that is on top already shows as it is.
+  const bool onTop = !windows_.empty() && windows_.back().id == id;
+  if (screen_ != nullptr && onTop) return;
   Window* top = windows_.raise(id);
   if (top == nullptr) return;
   Window& w = *top;
@@ -123,28 +144,28 @@ void SdlDevice::focusActive() {
   }
 }
 
-void SdlDevice::syncMode() {
+bool SdlDevice::syncMode() {
   const bool wanted = std::any_of(windows_.begin(), windows_.end(), [](const Window& w) {
     return w.desc.kind == WindowKind::Fullscreen && w.desc.visible;
   });
-  if (wanted == (screen_ != nullptr)) return;
+  if (wanted == (screen_ != nullptr)) return false;
   if (wanted) {
     for (Window& w : windows_) closeDesktopWindow(w);
     std::string title;
     for (const Window& w : windows_) {
       if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible) title = w.desc.title;
     }
-    // It opens as a borderless window over the whole display, which on X11 no window manager
-    // frames or moves, and asks to be full screen once its first picture is up: without a
-    // window manager SDL waits 100 ms for an answer to that request that never comes.
+    // On X11 it is a window over the whole display that no window manager frames or moves,
+    // which is full screen already: asking SDL for more would have it wait for a window manager
+    // that may not be there. Elsewhere the desktop is asked for full screen from the start.
     SDL_Rect b{};
     SDL_GetDisplayBounds(0, &b);
-    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    fullscreenPending_ = true;
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (!x11::active()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h, flags);
     if (screen_ == nullptr) {
       std::fprintf(stderr, "grimsaver: cannot open the full-screen window: %s\n", SDL_GetError());
-      return;
+      return false;
     }
     const bool unmanaged = x11::keepFromWindowManager(screen_);
     SDL_ShowWindow(screen_);
@@ -152,13 +173,35 @@ void SdlDevice::syncMode() {
     // No window manager gives the keyboard to a window it does not manage.
     if (unmanaged) x11::giveFocus(screen_);
     applyGrab();
-    redrawAll();
-    return;
+    // Only what has pixels already, and the desktop around a full-screen window smaller than the
+    // screen: the rest is the window's black until its first picture.
+    std::vector<SDL_Rect> parts{b.w > 0 ? SDL_Rect{0, 0, b.w, b.h} : SDL_Rect{}};
+    for (const Window& w : windows_) {
+      if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible)
+        parts = outside(parts.front(), toSdl(w.desc.rect));
+    }
+    for (const Window& w : windows_) {
+      if (w.desc.visible && !w.pixels.empty()) parts.push_back(toSdl(w.desc.rect));
+    }
+    composeScreen(parts);
+    return true;
+  }
+  // The screen held the pixels of the window it showed.
+  for (Window& w : windows_) {
+    if (!w.direct) continue;
+    w.direct = false;
+    w.forgot = true;
+    w.kept = {};
+    w.pixels.clear();
+    w.w = w.h = 0;
   }
   SDL_DestroyWindow(screen_);
   screen_ = nullptr;
+  surface_ = nullptr;
+  exposedAt_ = wholeShownAt_ = 0;
   for (Window& w : windows_) syncDesktopWindow(w);
   focusActive();
+  return true;
 }
 
 void SdlDevice::syncDesktopWindow(Window& w) {
@@ -211,53 +254,28 @@ void SdlDevice::closeDesktopWindow(Window& w) {
 
 // Pixels -------------------------------------------------------------------------------------
 
-void SdlDevice::presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) {
-  Window* win = findWindow(id);
-  if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return;
-  if (win->w != w || win->h != h) {
-    win->w = w;
-    win->h = h;
-    win->pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    store(*win, pixels, w, h, pitch, 0, 0);
-    show(*win, {SDL_Rect{0, 0, w, h}});
-    return;
-  }
-  show(*win, store(*win, pixels, w, h, pitch, 0, 0));
-}
+namespace {
 
-void SdlDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch,
-                              int x, int y) {
-  Window* win = findWindow(id);
-  if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return;
-  if (win->fitToRect()) {
-    store(*win, pixels, w, h, pitch, x, y);
-    show(*win, {SDL_Rect{0, 0, win->w, win->h}});
-    return;
-  }
-  show(*win, store(*win, pixels, w, h, pitch, x, y));
-}
-
-std::vector<SDL_Rect> SdlDevice::store(Window& win, const std::uint32_t* pixels, int pw, int ph,
-                                       int pitch, int x, int y) {
+// Copies what differs of w x h pixels (pitch in pixels) placed at (x, y) of a target, within the
+// target's area, into the target (tpitch in pixels); the changed parts, in tiles of the target.
+std::vector<SDL_Rect> copyChanged(std::uint32_t* target, int tpitch, const std::uint32_t* pixels,
+                                  int pitch, int x, int y, const SDL_Rect& area) {
   std::vector<SDL_Rect> parts;
-  const int x0 = std::max(0, x);
-  const int x1 = std::min(win.w, x + pw);
-  const int y0 = std::max(0, y);
-  const int y1 = std::min(win.h, y + ph);
+  const int x0 = area.x, x1 = area.x + area.w, y0 = area.y, y1 = area.y + area.h;
   if (x0 >= x1 || y0 >= y1) return parts;
-  const int tilesAcross = (win.w + kTileW - 1) / kTileW;
-  std::vector<bool> band(static_cast<std::size_t>(tilesAcross));
+  const int firstTile = x0 / kTileW;
+  const int tiles = (x1 - 1) / kTileW - firstTile + 1;
+  std::vector<bool> band(static_cast<std::size_t>(tiles));
   auto flushBand = [&](int bandTop) {
-    for (int t = 0; t < tilesAcross;) {
+    for (int t = 0; t < tiles;) {
       if (!band[static_cast<std::size_t>(t)]) {
         ++t;
         continue;
       }
       int end = t;
-      while (end < tilesAcross && band[static_cast<std::size_t>(end)]) ++end;
-      SDL_Rect part{t * kTileW, bandTop, (end - t) * kTileW, kTileH};
-      SDL_Rect cut{x0, y0, x1 - x0, y1 - y0};
-      if (intersect(part, cut, part)) parts.push_back(part);
+      while (end < tiles && band[static_cast<std::size_t>(end)]) ++end;
+      SDL_Rect part{(firstTile + t) * kTileW, bandTop, (end - t) * kTileW, kTileH};
+      if (intersect(part, area, part)) parts.push_back(part);
       std::fill(band.begin() + t, band.begin() + end, false);
       t = end;
     }
@@ -269,38 +287,272 @@ std::vector<SDL_Rect> SdlDevice::store(Window& win, const std::uint32_t* pixels,
       bandTop = row / kTileH * kTileH;
     }
     const std::uint32_t* src = pixels + static_cast<std::size_t>(row - y) * pitch + (x0 - x);
-    std::uint32_t* dst = win.pixels.data() + static_cast<std::size_t>(row) * win.w + x0;
+    std::uint32_t* dst = target + static_cast<std::size_t>(row) * tpitch + x0;
     if (std::memcmp(dst, src, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t)) == 0) {
       continue;
     }
-    for (int tx = x0 / kTileW * kTileW; tx < x1; tx += kTileW) {
+    for (int tx = firstTile * kTileW; tx < x1; tx += kTileW) {
       const int a = std::max(tx, x0);
       const int b = std::min(tx + kTileW, x1);
       const auto n = static_cast<std::size_t>(b - a) * sizeof(std::uint32_t);
       if (std::memcmp(dst + (a - x0), src + (a - x0), n) == 0) continue;
       std::memcpy(dst + (a - x0), src + (a - x0), n);
-      band[static_cast<std::size_t>(tx / kTileW)] = true;
+      band[static_cast<std::size_t>(tx / kTileW - firstTile)] = true;
     }
   }
   flushBand(bandTop);
   return parts;
 }
 
-void SdlDevice::show(Window& w, const std::vector<SDL_Rect>& parts) {
-  if (parts.empty()) return;
+void copyRows(std::uint32_t* dst, int dpitch, const std::uint32_t* src, int spitch, int w, int h) {
+  for (int row = 0; row < h; ++row) {
+    std::memcpy(dst + static_cast<std::size_t>(row) * dpitch,
+                src + static_cast<std::size_t>(row) * spitch,
+                static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+  }
+}
+
+}  // namespace
+
+void SdlDevice::presentWindow(WindowId id, const std::uint32_t* pixels, int w, int h, int pitch) {
+  Window* win = findWindow(id);
+  if (win == nullptr || pixels == nullptr || w <= 0 || h <= 0 || pitch < w || win->direct) return;
+  const SDL_Rect all{0, 0, w, h};
+  if (win->w != w || win->h != h) {
+    win->w = w;
+    win->h = h;
+    win->pixels.assign(static_cast<std::size_t>(w) * h, 0);
+    copyChanged(win->pixels.data(), w, pixels, pitch, 0, 0, all);
+    show(*win, {all});
+    return;
+  }
+  show(*win, copyChanged(win->pixels.data(), w, pixels, pitch, 0, 0, all));
+}
+
+Presented SdlDevice::presentRegion(WindowId id, const std::uint32_t* pixels, int w, int h,
+                                   int pitch, int x, int y, std::span<const Rect> parts) {
+  Window* win = findWindow(id);
+  if (win == nullptr) return Presented::Not;
+  if (pixels == nullptr || w <= 0 || h <= 0 || pitch < w) return Presented::Shown;
+  if (screen_ != nullptr && win == screenWindow())
+    return presentOnScreen(*win, pixels, w, h, pitch, x, y, parts);
+  return show(*win, keep(*win, pixels, w, h, pitch, x, y, parts)) ? Presented::Shown
+                                                                  : Presented::Not;
+}
+
+std::vector<SDL_Rect> SdlDevice::keep(Window& win, const std::uint32_t* pixels, int w, int h,
+                                      int pitch, int x, int y, std::span<const Rect> parts) {
+  const bool fresh = win.fitToRect();
+  const SDL_Rect picture{x, y, w, h};
+  const SDL_Rect window{0, 0, win.w, win.h};
+  std::vector<SDL_Rect> changed;
+  for (const Rect& p : parts) {
+    SDL_Rect c;
+    if (!intersect(toSdl(p), picture, c) || !intersect(c, window, c)) continue;
+    std::vector<SDL_Rect> more = copyChanged(win.pixels.data(), win.w, pixels, pitch, x, y, c);
+    changed.insert(changed.end(), more.begin(), more.end());
+  }
+  if (fresh) changed.assign(1, window);
+  return changed;
+}
+
+Presented SdlDevice::presentOnScreen(Window& win, const std::uint32_t* pixels, int w, int h,
+                                     int pitch, int x, int y, std::span<const Rect> parts) {
+  std::vector<SDL_Rect> done;
+  SDL_Surface* s = readyScreen(done, &win);
+  if (s == nullptr) return Presented::Not;
+  if (!win.direct) {
+    // Its pixels are its own: kept, then composed with the windows around it.
+    std::vector<SDL_Rect> changed = keep(win, pixels, w, h, pitch, x, y, parts);
+    for (SDL_Rect& t : changed) {
+      t.x += win.desc.rect.x;
+      t.y += win.desc.rect.y;
+    }
+    compose(s, changed, done);
+  } else {
+    presentDirect(win, s, pixels, w, h, pitch, x, y, parts, done);
+  }
+  const bool forgot = win.forgot;
+  win.forgot = false;
+  if (!send(done)) return Presented::Not;
+  return forgot ? Presented::Forgot : Presented::Shown;
+}
+
+void SdlDevice::presentDirect(Window& win, SDL_Surface* s, const std::uint32_t* pixels, int w,
+                              int h, int pitch, int x, int y, std::span<const Rect> parts,
+                              std::vector<SDL_Rect>& done) {
+  // The screen holds its pixels, but where other windows stand over it: those it keeps.
+  const SDL_Rect picture{x, y, w, h};
+  const SDL_Rect screen{0, 0, s->w, s->h};
+  const SDL_Rect kept = toSdl(win.kept);
+  auto* surface = static_cast<std::uint32_t*>(s->pixels);
+  const int spitch = s->pitch / 4;
+  std::vector<SDL_Rect> under;
+  for (const Rect& p : parts) {
+    SDL_Rect c;
+    if (!intersect(toSdl(p), picture, c) || !intersect(c, screen, c)) continue;
+    SDL_Rect k;
+    if (intersect(c, kept, k)) {
+      copyRows(win.pixels.data() + static_cast<std::size_t>(k.y - kept.y) * kept.w + (k.x - kept.x),
+               kept.w, pixels + static_cast<std::size_t>(k.y - y) * pitch + (k.x - x), pitch, k.w,
+               k.h);
+      under.push_back(k);
+    }
+    for (const SDL_Rect& o : outside(c, kept)) {
+      for (const SDL_Rect& t : copyChanged(surface, spitch, pixels, pitch, x, y, o))
+        done.push_back(t);
+    }
+  }
+  compose(s, under, done);
+}
+
+SdlDevice::Window* SdlDevice::screenWindow() {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->desc.kind == WindowKind::Fullscreen && it->desc.visible) return &*it;
+  }
+  return nullptr;
+}
+
+SDL_Surface* SdlDevice::readyScreen(std::vector<SDL_Rect>& done, const Window* presenting) {
+  SDL_Surface* s = SDL_GetWindowSurface(screen_);
+  if (s == nullptr) {
+    noSurface(SDL_GetError());
+    return nullptr;
+  }
+  bool renewed = false;
+  if (s != surface_ || s->w != surfaceW_ || s->h != surfaceH_) {
+    // A new surface holds nothing of what the old one showed.
+    renewed = surface_ != nullptr;
+    surface_ = s;
+    surfaceW_ = s->w;
+    surfaceH_ = s->h;
+    if (renewed) forgetScreen();
+  }
+  if (Window* f = screenWindow()) rekeep(*f, s, f == presenting, done);
+  if (renewed) compose(s, {SDL_Rect{0, 0, s->w, s->h}}, done);
+  return s;
+}
+
+void SdlDevice::rekeep(Window& f, SDL_Surface* s, bool presenting, std::vector<SDL_Rect>& done) {
+  const Rect& r = f.desc.rect;
+  // Until its first picture the window shows nothing, as on every device: what is below it
+  // shows through.
+  const bool direct = sameLayout(s) && r.x == 0 && r.y == 0 && r.w == s->w && r.h == s->h &&
+                      (f.direct || presenting || !f.pixels.empty());
+  Rect want{0, 0, r.w, r.h};
+  if (direct) {
+    // Where other windows stand over it, in its own pixels.
+    SDL_Rect box{0, 0, 0, 0};
+    bool above = false;
+    for (const Window& w : windows_) {
+      if (&w == &f) {
+        above = true;
+        continue;
+      }
+      if (!above || !w.desc.visible) continue;
+      const SDL_Rect wr = toSdl(w.desc.rect);
+      SDL_UnionRect(&box, &wr, &box);
+    }
+    SDL_Rect cut{0, 0, 0, 0};
+    const SDL_Rect screen{0, 0, s->w, s->h};
+    if (!SDL_RectEmpty(&box)) intersect(box, screen, cut);
+    want = {cut.x, cut.y, cut.w, cut.h};
+  }
+  if (direct == f.direct && (!direct || (want.x == f.kept.x && want.y == f.kept.y &&
+                                         want.w == f.kept.w && want.h == f.kept.h)))
+    return;
+  if (!direct && !f.direct) return;
+  auto* surface = static_cast<std::uint32_t*>(s->pixels);
+  const int spitch = s->pitch / 4;
+  // The window's pixel as it stands: kept, on the screen, or never shown (black).
+  const Rect oldKept = f.direct ? f.kept : Rect{0, 0, f.w, f.h};
+  const std::vector<std::uint32_t> old = std::move(f.pixels);
+  f.pixels.clear();
+  auto pixelAt = [&](int x, int y) -> std::uint32_t {
+    if (oldKept.contains(x, y) && !old.empty())
+      return old[static_cast<std::size_t>(y - oldKept.y) * oldKept.w + (x - oldKept.x)];
+    if (f.direct && x < s->w && y < s->h) return surface[static_cast<std::size_t>(y) * spitch + x];
+    return 0;
+  };
+  std::vector<std::uint32_t> store(static_cast<std::size_t>(want.w) * want.h);
+  for (int y = 0; y < want.h; ++y)
+    for (int x = 0; x < want.w; ++x)
+      store[static_cast<std::size_t>(y) * want.w + x] = pixelAt(want.x + x, want.y + y);
+  if (!direct) {
+    // Its own pixels again, whole, composed as any other window's.
+    f.pixels = std::move(store);
+    f.w = r.w;
+    f.h = r.h;
+    f.direct = false;
+    f.kept = {};
+    done.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    return;
+  }
+  // What no other window covers shows the window itself: all of the screen when the screen
+  // took over its pixels just now, else what the windows over it have left.
+  const SDL_Rect gone = f.direct ? toSdl(oldKept) : SDL_Rect{0, 0, s->w, s->h};
+  for (const SDL_Rect& o : outside(gone, toSdl(want))) {
+    for (int y = o.y; y < o.y + o.h; ++y) {
+      std::uint32_t* row = surface + static_cast<std::size_t>(y) * spitch;
+      if (!f.direct && old.empty()) {
+        std::fill_n(row + o.x, o.w, 0u);
+      } else if (!f.direct) {
+        std::memcpy(row + o.x, old.data() + static_cast<std::size_t>(y) * oldKept.w + o.x,
+                    static_cast<std::size_t>(o.w) * sizeof(std::uint32_t));
+      } else {
+        for (int x = o.x; x < o.x + o.w; ++x) row[x] = pixelAt(x, y);
+      }
+    }
+    done.push_back(o);
+  }
+  f.pixels = std::move(store);
+  f.w = r.w;
+  f.h = r.h;
+  f.kept = want;
+  f.direct = true;
+}
+
+void SdlDevice::forgetScreen() {
+  for (Window& w : windows_) {
+    if (!w.direct) continue;
+    // What it kept is still good; the rest was on the screen.
+    w.forgot = true;
+  }
+}
+
+void SdlDevice::noSurface(const char* why) {
+  if (surfaceFailSaid_) return;
+  surfaceFailSaid_ = true;
+  std::fprintf(stderr, "grimsaver: the window's pixels cannot be shown: %s\n", why);
+}
+
+bool SdlDevice::show(Window& w, const std::vector<SDL_Rect>& parts) {
   if (screen_ != nullptr) {
-    if (!w.desc.visible) return;
+    if (!w.desc.visible) return true;
+    std::vector<SDL_Rect> done;
+    SDL_Surface* s = readyScreen(done);
+    if (s == nullptr) return false;
     std::vector<SDL_Rect> onScreen = parts;
     for (SDL_Rect& p : onScreen) {
       p.x += w.desc.rect.x;
       p.y += w.desc.rect.y;
     }
-    composeScreen(onScreen);
-    return;
+    // Under a window that covers the whole screen nothing of it shows.
+    const Window* f = screenWindow();
+    const bool hidden = f != nullptr && f->direct && f != &w &&
+                        std::find_if(windows_.begin(), windows_.end(), [&](const Window& x) {
+                          return &x == &w || &x == f;
+                        })->id == w.id;
+    if (!hidden) compose(s, onScreen, done);
+    return send(done);
   }
-  if (w.own == nullptr) return;
+  if (w.own == nullptr) return true;
+  if (parts.empty()) return true;
   SDL_Surface* s = SDL_GetWindowSurface(w.own);
-  if (s == nullptr) return;
+  if (s == nullptr) {
+    noSurface(SDL_GetError());
+    return false;
+  }
   const SDL_Rect area{0, 0, s->w, s->h};
   std::vector<SDL_Rect> done;
   for (const SDL_Rect& p : parts) {
@@ -320,14 +572,25 @@ void SdlDevice::show(Window& w, const std::vector<SDL_Rect>& parts) {
     }
     done.push_back(c);
   }
-  if (!done.empty())
-    SDL_UpdateWindowSurfaceRects(w.own, done.data(), static_cast<int>(done.size()));
+  if (done.empty()) return true;
+  if (SDL_UpdateWindowSurfaceRects(w.own, done.data(), static_cast<int>(done.size())) != 0) {
+    noSurface(SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 void SdlDevice::composeScreen(const std::vector<SDL_Rect>& parts) {
   if (screen_ == nullptr) return;
-  SDL_Surface* s = SDL_GetWindowSurface(screen_);
+  std::vector<SDL_Rect> done;
+  SDL_Surface* s = readyScreen(done);
   if (s == nullptr) return;
+  compose(s, parts, done);
+  send(done);
+}
+
+void SdlDevice::compose(SDL_Surface* s, const std::vector<SDL_Rect>& parts,
+                        std::vector<SDL_Rect>& done) {
   const bool direct = sameLayout(s);
   std::uint32_t* base = nullptr;
   int pitch = 0;
@@ -340,16 +603,31 @@ void SdlDevice::composeScreen(const std::vector<SDL_Rect>& parts) {
     pitch = s->w;
   }
   const SDL_Rect area{0, 0, s->w, s->h};
-  std::vector<SDL_Rect> done;
   for (const SDL_Rect& p : parts) {
     SDL_Rect c;
     if (!intersect(p, area, c)) continue;
-    // Start at the highest window that covers the whole part; what is below cannot show.
+    // Start at the highest window that covers the whole part; what is below cannot show. The
+    // screen's own window, where the screen holds its pixels, covers all of it, and only what
+    // stands over it is drawn again.
     std::size_t first = 0;
     bool covered = false;
     for (std::size_t i = windows_.size(); i-- > 0;) {
       const Window& w = windows_[i];
-      if (!w.desc.visible || w.pixels.empty()) continue;
+      if (!w.desc.visible) continue;
+      if (w.direct) {
+        SDL_Rect k;
+        const SDL_Rect kept = toSdl(w.kept);
+        if (intersect(c, kept, k)) {
+          copyRows(
+              base + static_cast<std::size_t>(k.y) * pitch + k.x, pitch,
+              w.pixels.data() + static_cast<std::size_t>(k.y - kept.y) * kept.w + (k.x - kept.x),
+              kept.w, k.w, k.h);
+        }
+        first = i + 1;
+        covered = true;
+        break;
+      }
+      if (w.pixels.empty()) continue;
       const SDL_Rect shown{w.desc.rect.x, w.desc.rect.y, std::min(w.w, w.desc.rect.w),
                            std::min(w.h, w.desc.rect.h)};
       if (contains(shown, c)) {
@@ -365,17 +643,15 @@ void SdlDevice::composeScreen(const std::vector<SDL_Rect>& parts) {
     }
     for (std::size_t i = first; i < windows_.size(); ++i) {
       const Window& w = windows_[i];
-      if (!w.desc.visible || w.pixels.empty()) continue;
+      if (!w.desc.visible || w.pixels.empty() || w.direct) continue;
       const SDL_Rect shown{w.desc.rect.x, w.desc.rect.y, std::min(w.w, w.desc.rect.w),
                            std::min(w.h, w.desc.rect.h)};
       SDL_Rect part;
       if (!intersect(shown, c, part)) continue;
-      for (int row = part.y; row < part.y + part.h; ++row) {
-        const std::uint32_t* src =
-            w.pixels.data() + static_cast<std::size_t>(row - shown.y) * w.w + (part.x - shown.x);
-        std::memcpy(base + static_cast<std::size_t>(row) * pitch + part.x, src,
-                    static_cast<std::size_t>(part.w) * sizeof(std::uint32_t));
-      }
+      copyRows(
+          base + static_cast<std::size_t>(part.y) * pitch + part.x, pitch,
+          w.pixels.data() + static_cast<std::size_t>(part.y - shown.y) * w.w + (part.x - shown.x),
+          w.w, part.w, part.h);
     }
     if (!direct) {
       SDL_ConvertPixels(
@@ -386,9 +662,36 @@ void SdlDevice::composeScreen(const std::vector<SDL_Rect>& parts) {
     }
     done.push_back(c);
   }
-  if (!done.empty()) {
-    SDL_UpdateWindowSurfaceRects(screen_, done.data(), static_cast<int>(done.size()));
+}
+
+bool SdlDevice::send(const std::vector<SDL_Rect>& done) {
+  if (done.empty()) return true;
+  const SDL_Rect area{0, 0, surfaceW_, surfaceH_};
+  const bool whole =
+      std::any_of(done.begin(), done.end(), [&](const SDL_Rect& c) { return contains(c, area); });
+  if (whole) wholeShownAt_ = x11::nextRequest(screen_);
+  // Everything at once, when the whole is among the parts.
+  const SDL_Rect* rects = whole ? &area : done.data();
+  if (SDL_UpdateWindowSurfaceRects(screen_, rects, whole ? 1 : static_cast<int>(done.size())) !=
+      0) {
+    noSurface(SDL_GetError());
+    return false;
   }
+  return true;
+}
+
+bool SdlDevice::noteExposure(const SDL_Event& e) {
+  unsigned long serial = 0;
+  if (!x11::exposure(e, serial)) return false;
+  exposedAt_ = std::max(exposedAt_, serial);
+  return true;
+}
+
+bool SdlDevice::exposureCovered() const {
+  // The server numbers requests in order and cleared the window after the request of the
+  // exposure: a whole picture sent after that is on the screen. The numbers wrap only after
+  // billions of requests.
+  return exposedAt_ != 0 && wholeShownAt_ > exposedAt_;
 }
 
 void SdlDevice::redrawAll() {

@@ -74,9 +74,7 @@ bool onTop(const Native& n) {
 
 // SDL lets go of its window's grabs whenever it sees the window lose or gain the focus, so
 // while the desktop is held it does not see those events.
-void seeFocusEvents(const Native& n, bool see) {
-  XWindowAttributes a;
-  if (XGetWindowAttributes(n.display, n.window, &a) == 0) return;
+void seeFocusEvents(const Native& n, const XWindowAttributes& a, bool see) {
   const long mask = see ? (a.your_event_mask | FocusChangeMask)
                         : (a.your_event_mask & ~static_cast<long>(FocusChangeMask));
   if (mask != a.your_event_mask) XSelectInput(n.display, n.window, mask);
@@ -95,6 +93,11 @@ bool giveFocus(SDL_Window* window) {
   return true;
 }
 
+bool active() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+}
+
 bool keepFromWindowManager(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
@@ -103,8 +106,24 @@ bool keepFromWindowManager(SDL_Window* window) {
   if (wayland != nullptr && *wayland != '\0') return false;
   XSetWindowAttributes a{};
   a.override_redirect = True;
-  XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect, &a);
+  a.background_pixel = BlackPixel(n.display, DefaultScreen(n.display));
+  XChangeWindowAttributes(n.display, n.window, CWOverrideRedirect | CWBackPixel, &a);
   XFlush(n.display);
+  return true;
+}
+
+unsigned long nextRequest(SDL_Window* window) {
+  Native n;
+  if (!native(window, n)) return 0;
+  return NextRequest(n.display);
+}
+
+bool exposure(const SDL_Event& e, unsigned long& serial) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
+      e.syswm.msg->subsystem != SDL_SYSWM_X11 || e.syswm.msg->msg.x11.event.type != Expose) {
+    return false;
+  }
+  serial = e.syswm.msg->msg.x11.event.xexpose.serial;
   return true;
 }
 
@@ -112,8 +131,9 @@ bool hold(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
   // Not on the screen yet (or no more): grabs and focus wait until it is.
-  if (!viewable(n)) return true;
-  seeFocusEvents(n, false);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(n.display, n.window, &a) == 0 || a.map_state != IsViewable) return true;
+  seeFocusEvents(n, a, false);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(n.display, &focus, &revert);
@@ -131,7 +151,8 @@ bool hold(SDL_Window* window) {
 bool release(SDL_Window* window) {
   Native n;
   if (!native(window, n)) return false;
-  seeFocusEvents(n, true);
+  XWindowAttributes a;
+  if (XGetWindowAttributes(n.display, n.window, &a) != 0) seeFocusEvents(n, a, true);
   XUngrabKeyboard(n.display, CurrentTime);
   XUngrabPointer(n.display, CurrentTime);
   XFlush(n.display);
@@ -198,7 +219,19 @@ bool giveFocus(SDL_Window*) {
   return false;
 }
 
+bool active() {
+  return false;
+}
+
 bool keepFromWindowManager(SDL_Window*) {
+  return false;
+}
+
+unsigned long nextRequest(SDL_Window*) {
+  return 0;
+}
+
+bool exposure(const SDL_Event&, unsigned long&) {
   return false;
 }
 

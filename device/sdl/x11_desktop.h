@@ -12,13 +12,24 @@ namespace device::x11 {
 // window it was given to closes, and SDL_RaiseWindow asks a window manager, which may be none.
 bool giveFocus(SDL_Window* window);
 
+// Whether SDL's windows are X11 windows: SDL runs its X11 driver and this build speaks Xlib.
+bool active();
+
 // Keeps a window that is not shown yet out of the window manager's hands, so that it stands
 // exactly where it was put, without a frame or a title bar, as a screen locker's does: a window
-// manager that knows no full-screen state would frame the full-screen window otherwise.
+// manager that knows no full-screen state would frame the full-screen window otherwise. The
+// server clears it to black wherever it is exposed, so nothing of the desktop shows through
+// before its first picture.
 // Not in a Wayland session (XWayland): there the compositor is the window manager, stacks every
 // window itself and knows the full-screen state; Weston's never shows a window that turned
 // unmanaged after it was created, and ends when that window asks for the full screen.
 bool keepFromWindowManager(SDL_Window* window);
+
+// The number the X server will give the window's next request; 0 when it is not an X11 window.
+unsigned long nextRequest(SDL_Window* window);
+// For an exposure of the desktop (an SDL_SYSWMEVENT): the number of the last request the
+// server had done when it cleared part of a window. False for any other event.
+bool exposure(const SDL_Event& e, unsigned long& serial);
 
 // Holds the desktop for the window: the keyboard's focus, both grabs and the top of the stack,
 // each taken back where another client has taken it. Called again and again while it lasts;

@@ -77,14 +77,20 @@ void MhDirectDrawClipper::SetHWnd(std::int32_t dwFlags, std::int32_t hWnd) {
 // --- MhDirectDrawSurface ---
 
 MhDirectDrawSurface::MhDirectDrawSurface(Key, std::shared_ptr<DisplayState> display,
-                                         std::string name, bool primary, int width, int height)
+                                         std::string name, bool primary, int width, int height,
+                                         std::vector<std::uint32_t> pixels)
     : display_(std::move(display)),
       name_(std::move(name)),
       primary_(primary),
       width_(width),
       height_(height),
       validSince_(display_->losses) {
-  if (!primary_) pixels_.assign(static_cast<std::size_t>(width) * height, 0);
+  const auto size = static_cast<std::size_t>(width) * height;
+  if (primary_) return;
+  if (pixels.size() == size)
+    pixels_ = std::move(pixels);
+  else
+    pixels_.assign(size, 0);
 }
 
 void MhDirectDrawSurface::markChanged(const device::Rect& r) {
@@ -185,6 +191,12 @@ MhDirectDrawSurface::BltRects MhDirectDrawSurface::wholeSurfaces(
   return r;
 }
 
+void MhDirectDrawSurface::keepPicture() {
+  if (!showsPicture_) return;
+  kept_ = std::make_shared<const rt::Picture>(rt::Picture{name_, width_, height_, pixels_});
+  showsPicture_ = false;
+}
+
 void MhDirectDrawSurface::copyToOffscreen(BltRects r, const MhDirectDrawSurface& source,
                                           bool keyed) {
   if (r.wholeDest) {
@@ -192,6 +204,11 @@ void MhDirectDrawSurface::copyToOffscreen(BltRects r, const MhDirectDrawSurface&
     r.dh = height_;
   }
   if (r.empty()) return;
+  try {
+    keepPicture();
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
   const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, 0, width_, source.width_);
   const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, 0, height_, source.height_);
   const std::uint32_t* key = keyed ? &source.srcKey_ : nullptr;
@@ -214,10 +231,10 @@ void MhDirectDrawSurface::copyToScreen(DisplayState& display, BltRects r,
   const blit::Axis ax = blit::mapAxis(r.dx, r.dw, r.sx, r.sw, clip->x0, clip->x1, source.width_);
   const blit::Axis ay = blit::mapAxis(r.dy, r.dh, r.sy, r.sh, clip->y0, clip->y1, source.height_);
   if (ax.count <= 0 || ay.count <= 0) return;
-  if (!ax.stretched && !ay.stretched)
-    presentStraight(display, source, ax, ay);
-  else
-    presentStretched(display, source, ax, ay);
+  const bool shown = !ax.stretched && !ay.stretched ? presentStraight(display, source, ax, ay)
+                                                    : presentStretched(display, source, ax, ay);
+  // What did not reach the screen is not a present.
+  if (!shown) return;
   ++display.presents;
   if (display.tracer != nullptr && display.tracer->enabled())
     display.tracer->event("present", {{"n", std::to_string(display.presents)}});
@@ -255,7 +272,7 @@ std::optional<MhDirectDrawSurface::ScreenClip> MhDirectDrawSurface::placeOnScree
   return clip;
 }
 
-void MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+bool MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSurface& source,
                                           const blit::Axis& ax, const blit::Axis& ay) {
   // The screen takes its rows straight from the source: the one copy of this Blt. When it
   // already shows this surface, placed as now, only what changed since has to go.
@@ -266,38 +283,53 @@ void MhDirectDrawSurface::presentStraight(DisplayState& display, MhDirectDrawSur
                     display.shownAt.x == rect.x && display.shownAt.y == rect.y &&
                     display.shownAt.w == rect.w && display.shownAt.h == rect.h &&
                     display.shownFromX == fromX && display.shownFromY == fromY;
-  const blit::Image from{source.pixels_.data(), source.width_};
-  if (same)
-    presentChanges(display, source, rect, fromX, fromY);
-  else
-    display.port->present(from.pixels + fromY * from.pitch + fromX, rect.w, rect.h, source.width_,
-                          rect);
+  const std::uint32_t* origin =
+      source.pixels_.data() + fromY * static_cast<std::int64_t>(source.width_) + fromX;
+  device::Presented result = device::Presented::Not;
+  if (same) {
+    result = presentChanges(display, source, rect, fromX, fromY);
+    // The screen lost the rest of the picture: all of it again.
+    if (result == device::Presented::Forgot)
+      result = display.port->presentParts(origin, source.width_, rect, {&rect, 1});
+  } else {
+    result = display.port->presentParts(origin, source.width_, rect, {&rect, 1});
+  }
+  if (result == device::Presented::Not) {
+    // The changes stay to be sent, and the next copy sends the whole.
+    display.shownSource = nullptr;
+    return false;
+  }
   display.shownSource = &source;
   display.shownAt = rect;
   display.shownFromX = fromX;
   display.shownFromY = fromY;
   source.changed_.clear();
   source.allChanged_ = false;
+  return true;
 }
 
-void MhDirectDrawSurface::presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
-                                         const device::Rect& rect, std::int64_t fromX,
-                                         std::int64_t fromY) {
-  const blit::Image from{source.pixels_.data(), source.width_};
+device::Presented MhDirectDrawSurface::presentChanges(DisplayState& display,
+                                                      const MhDirectDrawSurface& source,
+                                                      const device::Rect& rect, std::int64_t fromX,
+                                                      std::int64_t fromY) {
+  std::vector<device::Rect> parts;
   for (const device::Rect& c : source.changed_) {
     const std::int64_t x0 = std::max<std::int64_t>(c.x, fromX);
     const std::int64_t y0 = std::max<std::int64_t>(c.y, fromY);
     const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{c.x} + c.w, fromX + rect.w);
     const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{c.y} + c.h, fromY + rect.h);
     if (x0 >= x1 || y0 >= y1) continue;
-    const device::Rect part{static_cast<int>(rect.x + (x0 - fromX)),
-                            static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
-                            static_cast<int>(y1 - y0)};
-    display.port->present(from.pixels + y0 * from.pitch + x0, part.w, part.h, source.width_, part);
+    parts.push_back({static_cast<int>(rect.x + (x0 - fromX)),
+                     static_cast<int>(rect.y + (y0 - fromY)), static_cast<int>(x1 - x0),
+                     static_cast<int>(y1 - y0)});
   }
+  // Also when nothing changed: the screen says whether it is there.
+  const std::uint32_t* origin =
+      source.pixels_.data() + fromY * static_cast<std::int64_t>(source.width_) + fromX;
+  return display.port->presentParts(origin, source.width_, rect, parts);
 }
 
-void MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+bool MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
                                            const blit::Axis& ax, const blit::Axis& ay) {
   const int w = static_cast<int>(ax.count);
   const int h = static_cast<int>(ay.count);
@@ -305,14 +337,20 @@ void MhDirectDrawSurface::presentStretched(DisplayState& display, const MhDirect
   display.scratch.resize(static_cast<std::size_t>(w) * h);
   blit::copy(ax, ay, {source.pixels_.data(), source.width_},
              {display.scratch.data(), w, ax.first, ay.first}, nullptr);
-  display.port->present(display.scratch.data(), w, h, w,
-                        {static_cast<int>(ax.first), static_cast<int>(ay.first), w, h});
+  const device::Rect rect{static_cast<int>(ax.first), static_cast<int>(ay.first), w, h};
+  return display.port->presentParts(display.scratch.data(), w, rect, {&rect, 1}) !=
+         device::Presented::Not;
 }
 
 void MhDirectDrawSurface::BltFromPicture(const rt::Picture& pic) {
   failIfInjected(display_.get(), "BltFromPicture");
   // The screen has no memory of its own here, and a lost surface gives no device context.
   if (primary_ || isLost()) return;
+  try {
+    keepPicture();
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
   drawPicture(pic, pixels_.data(), width_, height_);
   allChanged_ = true;
   changed_.clear();
@@ -337,7 +375,8 @@ void MhDirectDrawSurface::Restore() {
   failIfInjected(display_.get(), "Restore");
   if (isLost()) {
     validSince_ = display_->losses;
-    std::fill(pixels_.begin(), pixels_.end(), 0);
+    // Memory that still shows the picture is what drawing it again would give.
+    if (!showsPicture_) std::fill(pixels_.begin(), pixels_.end(), 0);
   }
   if (kept_) drawPicture(*kept_, pixels_.data(), width_, height_);
   allChanged_ = true;
@@ -357,16 +396,16 @@ void MhDirectDraw::SetCooperativeLevel(std::int32_t hWnd, std::int32_t dwFlags) 
   cooperative_ = true;
 }
 
-std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::makeOffscreen(std::string name,
-                                                                 std::int32_t width,
-                                                                 std::int32_t height) {
+std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::makeOffscreen(
+    std::string name, std::int32_t width, std::int32_t height, std::vector<std::uint32_t> pixels) {
   if (width <= 0 || height <= 0) fail(DDERR_INVALIDPARAMS);
   if (width > kMaxSide || height > kMaxSide || std::int64_t{width} * height > kMaxPixels)
     fail(DDERR_OUTOFMEMORY);
   if (name.empty()) name = "offscreen#" + std::to_string(++offscreenCount_);
   try {
     return std::make_shared<MhDirectDrawSurface>(MhDirectDrawSurface::Key{}, display_,
-                                                 std::move(name), false, width, height);
+                                                 std::move(name), false, width, height,
+                                                 std::move(pixels));
   } catch (const std::bad_alloc&) {
     fail(DDERR_OUTOFMEMORY);
   }
@@ -397,14 +436,24 @@ std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurface(
 
 std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(
     const rt::Picture& pic) {
+  rt::Picture own;
+  try {
+    own = pic;
+  } catch (const std::bad_alloc&) {
+    fail(DDERR_OUTOFMEMORY);
+  }
+  return CreateSurfaceFromPicture(std::move(own));
+}
+
+std::shared_ptr<MhDirectDrawSurface> MhDirectDraw::CreateSurfaceFromPicture(rt::Picture&& pic) {
   failIfInjected(display_.get(), "CreateSurfaceFromPicture");
   if (!cooperative_) fail(DDERR_NOCOOPERATIVELEVELSET);
   if (pic.pixels.size() != static_cast<std::size_t>(std::max(pic.width, 0)) *
                                static_cast<std::size_t>(std::max(pic.height, 0)))
     fail(DDERR_INVALIDPARAMS);
-  auto surface = makeOffscreen(pic.name, pic.width, pic.height);
-  surface->kept_ = std::make_shared<const rt::Picture>(pic);
-  drawPicture(pic, surface->pixels_.data(), surface->width_, surface->height_);
+  // The surface has the picture's size, so the picture drawn over it is its pixels as they are.
+  auto surface = makeOffscreen(pic.name, pic.width, pic.height, std::move(pic.pixels));
+  surface->showsPicture_ = true;
   return surface;
 }
 

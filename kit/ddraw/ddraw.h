@@ -59,8 +59,9 @@ class MhDirectDrawSurface {
   struct Key {};  // only MhDirectDraw makes surfaces
 
  public:
+  // pixels: its own, when they have its size; else it starts black.
   MhDirectDrawSurface(Key, std::shared_ptr<DisplayState> display, std::string name, bool primary,
-                      int width, int height);
+                      int width, int height, std::vector<std::uint32_t> pixels = {});
 
   // Copies the source rectangle to the destination rectangle, stretching when the sizes differ.
   // All four values 0 stand for the whole surface. On the primary surface the destination is in
@@ -92,6 +93,7 @@ class MhDirectDrawSurface {
   const std::uint32_t* pixels() const { return pixels_.data(); }
   // Writing through this counts as changing the whole surface.
   std::uint32_t* pixels() {
+    keepPicture();
     allChanged_ = true;
     changed_.clear();
     return pixels_.data();
@@ -110,6 +112,11 @@ class MhDirectDrawSurface {
   int height_ = 0;
   std::vector<std::uint32_t> pixels_;
   std::shared_ptr<const rt::Picture> kept_;
+  // Its pixels are still the picture it was made from: the picture need not be kept apart
+  // until something draws on them.
+  bool showsPicture_ = false;
+  // Before the pixels change: keeps the picture they show, for Restore.
+  void keepPicture();
   std::shared_ptr<MhDirectDrawClipper> clipper_;
   std::int32_t clipWindow_ = 0;
   bool hasSrcKey_ = false;
@@ -132,11 +139,13 @@ class MhDirectDrawSurface {
   void copyToScreen(DisplayState& display, BltRects r, MhDirectDrawSurface& source);
   static void countScreenCopy(DisplayState& display);
   std::optional<ScreenClip> placeOnScreen(DisplayState& display, BltRects& r) const;
-  static void presentStraight(DisplayState& display, MhDirectDrawSurface& source,
+  // Each says whether the copy reached the screen.
+  static bool presentStraight(DisplayState& display, MhDirectDrawSurface& source,
                               const blit::Axis& ax, const blit::Axis& ay);
-  static void presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
-                             const device::Rect& rect, std::int64_t fromX, std::int64_t fromY);
-  static void presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
+  static device::Presented presentChanges(DisplayState& display, const MhDirectDrawSurface& source,
+                                          const device::Rect& rect, std::int64_t fromX,
+                                          std::int64_t fromY);
+  static bool presentStretched(DisplayState& display, const MhDirectDrawSurface& source,
                                const blit::Axis& ax, const blit::Axis& ay);
 };
 
@@ -148,12 +157,15 @@ class MhDirectDraw {
   std::shared_ptr<MhDirectDrawSurface> CreateSurface(const MhDDSURFACEDESC& lpDDSurfaceDesc);
   // An off-screen surface of the picture's size with the picture on it, kept for Restore.
   std::shared_ptr<MhDirectDrawSurface> CreateSurfaceFromPicture(const rt::Picture& pic);
+  // The same, taking the picture's pixels for the surface's own.
+  std::shared_ptr<MhDirectDrawSurface> CreateSurfaceFromPicture(rt::Picture&& pic);
   std::shared_ptr<MhDirectDrawClipper> CreateClipper(std::int32_t dwFlags);
   MhDDSURFACEDESC GetDisplayMode();
 
  private:
   std::shared_ptr<MhDirectDrawSurface> makeOffscreen(std::string name, std::int32_t width,
-                                                     std::int32_t height);
+                                                     std::int32_t height,
+                                                     std::vector<std::uint32_t> pixels = {});
 
   std::shared_ptr<DisplayState> display_;
   bool cooperative_ = false;

@@ -65,14 +65,14 @@ std::vector<std::uint8_t> readWaveFile(const std::string& name) {
 std::shared_ptr<MhDirectSoundBuffer> MhDirectSound::CreateSoundBufferFromWaveFile(
     const std::string& bstrWaveFilename) {
   failIfInjected(mixer_->device(), "CreateSoundBufferFromWaveFile");
-  const std::vector<std::uint8_t> bytes = readWaveFile(bstrWaveFilename);
+  std::vector<std::uint8_t> bytes = readWaveFile(bstrWaveFilename);
   WaveFile wave;
   if (HRESULT hr = validateWave(bytes, &wave); hr != DS_OK) raiseHresult(hr);
 
   // The buffer keeps the file's own samples; the mixer converts them to its rate as it plays.
   std::unique_ptr<RateConverter> stream;
   try {
-    stream = std::make_unique<RateConverter>(SampleData::fromWave(bytes, wave),
+    stream = std::make_unique<RateConverter>(SampleData::fromWave(std::move(bytes), wave),
                                              deviceFrames(wave, Mixer::kRate), Mixer::kRate);
   } catch (const std::bad_alloc&) {
     raiseHresult(E_OUTOFMEMORY);

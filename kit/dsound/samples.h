@@ -18,6 +18,10 @@ class SampleData {
   // std::bad_alloc when the samples cannot be held.
   static std::shared_ptr<const SampleData> fromWave(std::span<const std::uint8_t> file,
                                                     const WaveFile& wave);
+  // The same, keeping the file itself where little of it is not samples: no second copy of
+  // them, even for a moment.
+  static std::shared_ptr<const SampleData> fromWave(std::vector<std::uint8_t>&& file,
+                                                    const WaveFile& wave);
 
   std::uint32_t rate() const { return rate_; }
   int channels() const { return channels_; }
@@ -31,12 +35,15 @@ class SampleData {
 
  private:
   SampleData() = default;
+  // Without samples yet.
+  static std::shared_ptr<SampleData> describe(const WaveFile& wave);
 
   std::uint32_t rate_ = 0;
   int channels_ = 1;
   bool wide_ = true;
   std::size_t frames_ = 0;
   std::vector<std::uint8_t> bytes_;
+  std::size_t offset_ = 0;  // where the samples start in bytes_
 };
 
 }  // namespace kit::dsound

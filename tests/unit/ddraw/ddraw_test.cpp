@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,8 +41,19 @@ class FakeDisplay : public DisplayPort {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) at(dst.x + x, dst.y + y) = pixels[y * pitch + x];
   }
+  // What the screen says of each copy, in turn; Shown when none is left. A copy that does not
+  // reach the screen leaves it as it was.
+  device::Presented presentParts(const std::uint32_t* pixels, int pitch, const device::Rect& area,
+                                 std::span<const device::Rect> parts) override {
+    const device::Presented said = answers.empty() ? device::Presented::Shown : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    if (said == device::Presented::Not) return said;
+    DisplayPort::presentParts(pixels, pitch, area, parts);
+    return said;
+  }
   std::uint32_t& at(int x, int y) { return screen[static_cast<std::size_t>(y) * w_ + x]; }
 
+  std::vector<device::Presented> answers;
   std::map<std::int32_t, device::Rect> windows;
   device::FaultPlan plan;
   std::vector<device::Rect> presented;
@@ -355,6 +367,47 @@ TEST_F(DirectDrawTest, ScreenIsSentOnlyWhatChangedSinceItLastShowedTheSurface) {
   p->Blt(1, 0, 7, 6, back, 0, 0, 7, 6, DDBLT_WAIT);
   ASSERT_EQ(display_.presented.size(), 3u);
   EXPECT_EQ(display_.presented[2].w, 7);
+}
+
+// A copy that did not reach the screen is no present, and leaves the next copy to send the whole;
+// a screen that lost the rest of the picture gets the whole again in the same copy.
+TEST_F(DirectDrawTest, OnlyACopyTheScreenTookIsAPresent) {
+  Surface p = windowedPrimary();
+  Surface back = fill(offscreen(8, 6), 0x202020);
+  Surface sprite = fill(offscreen(2, 2), 0xC0FFEE);
+  const device::Rect whole{10, 5, 8, 6};
+  const device::Rect moved{13, 6, 2, 2};
+  auto same = [](const device::Rect& a, const device::Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  struct Step {
+    const char* what;
+    device::Presented said;
+    std::vector<device::Rect> sent;  // by this copy
+    bool traced;
+  };
+  const Step steps[] = {
+      {"the first copy", device::Presented::Shown, {whole}, true},
+      {"the screen is not there", device::Presented::Not, {}, false},
+      {"the next copy sends the whole", device::Presented::Shown, {whole}, true},
+      {"a screen that forgot", device::Presented::Forgot, {moved, whole}, true},
+  };
+  int presents = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (&step != &steps[0]) back->Blt(3, 1, 2, 2, sprite, 0, 0, 2, 2, DDBLT_WAIT);
+    fill(sprite, sprite->pixel(0, 0) + 1);
+    display_.answers = {step.said};
+    const std::size_t before = display_.presented.size();
+    p->Blt(0, 0, 8, 6, back, 0, 0, 8, 6, DDBLT_WAIT);
+    ASSERT_EQ(display_.presented.size() - before, step.sent.size());
+    for (std::size_t i = 0; i < step.sent.size(); ++i)
+      EXPECT_TRUE(same(display_.presented[before + i], step.sent[i])) << i;
+    if (step.traced) ++presents;
+    EXPECT_EQ(traceLines().size(), static_cast<std::size_t>(presents));
+  }
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(display_.at(10 + x, 5 + y), back->pixel(x, y));
 }
 
 TEST_F(DirectDrawTest, LostFaultLosesEverySurfaceUntilRestored) {

@@ -111,4 +111,25 @@ TEST_F(SdlAudio, APullThatThrowsLeavesSilenceAndIsSaidOnTheProgramsThread) {
   device_->closeAudio();
 }
 
+// Closing the output must not wait for the audio thread's buffer, and what the thread does
+// afterwards never reaches the pull again: its owner is gone by then.
+TEST_F(SdlAudio, AClosedOutputIsNeverPulledAgainAndANewOneIs) {
+  std::atomic<int> pulls{0};
+  ASSERT_TRUE(
+      device_->openAudio(AudioSpec{44100, 2}, [&](std::int16_t*, std::size_t) { ++pulls; }));
+  ASSERT_TRUE(eventually([&] { return pulls > 0; }));
+  device_->closeAudio();
+  const int atClose = pulls;
+  // The output's thread goes on with silence for a while, without the pull.
+  const std::uintmax_t after = written();
+  eventually([&] { return written() > after + 3 * 4 * 4096; });
+  EXPECT_EQ(pulls, atClose);
+
+  std::atomic<int> again{0};
+  ASSERT_TRUE(
+      device_->openAudio(AudioSpec{44100, 2}, [&](std::int16_t*, std::size_t) { ++again; }));
+  EXPECT_TRUE(eventually([&] { return again > 2; }));
+  EXPECT_EQ(pulls, atClose);
+}
+
 }  // namespace

@@ -87,7 +87,10 @@ class FakeDevice : public device::Device {
   void raiseWindow(device::WindowId) override {}
   void destroyWindow(device::WindowId) override {}
   void presentWindow(device::WindowId, const std::uint32_t*, int, int, int) override {}
-  void presentRegion(device::WindowId, const std::uint32_t*, int, int, int, int, int) override {}
+  device::Presented presentRegion(device::WindowId, const std::uint32_t*, int, int, int, int, int,
+                                  std::span<const device::Rect>) override {
+    return device::Presented::Shown;
+  }
   bool findWindowTitle(std::string_view) override { return false; }
   void showCursor(bool) override {}
   void setInputGrab(bool) override {}

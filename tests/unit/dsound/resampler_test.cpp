@@ -211,4 +211,34 @@ TEST(SampleData, HoldsTheDataAsTheFileHasIt) {
   EXPECT_EQ(deviceFrames(wave, kOut), 300000u * 441);
 }
 
+// Kept in the file it came in, the data reads the same, and the file's other chunks are not
+// carried along when they are more than a little.
+TEST(SampleData, TakenWithItsFileReadsAsACopy) {
+  Bytes body(20000);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 7);
+  const struct {
+    const char* name;
+    std::size_t other;  // bytes of a chunk before the data
+    bool keepsFile;
+  } cases[] = {{"headers only", 0, true}, {"a large chunk besides", 100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<wavetest::Chunk> chunks{wavetest::fmtChunk({1, 2, 8000, 16})};
+    if (c.other > 0) chunks.push_back({"LIST", Bytes(c.other, 1)});
+    chunks.push_back({"data", body});
+    Bytes file = wavetest::riff(chunks);
+    const std::size_t size = file.size();
+    WaveFile wave;
+    ASSERT_EQ(validateWave(file, &wave), DS_OK);
+    const auto copy = SampleData::fromWave(file, wave);
+    const auto kept = SampleData::fromWave(std::move(file), wave);
+    EXPECT_EQ(kept->byteSize(), c.keepsFile ? size : body.size());
+    ASSERT_EQ(kept->frames(), copy->frames());
+    std::vector<float> a(kept->frames() * 2), b(a.size());
+    kept->decode(0, kept->frames(), a.data());
+    copy->decode(0, copy->frames(), b.data());
+    EXPECT_EQ(a, b);
+  }
+}
+
 }  // namespace
