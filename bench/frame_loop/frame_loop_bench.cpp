@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "tests/support/program_fixture.h"
@@ -15,10 +16,11 @@ namespace {
 class CountingDevice : public device::HeadlessDevice {
  public:
   using HeadlessDevice::HeadlessDevice;
-  void presentRegion(device::WindowId id, const std::uint32_t* pixels, int w, int h, int pitch,
-                     int x, int y) override {
-    sent += static_cast<double>(w) * h;
-    HeadlessDevice::presentRegion(id, pixels, w, h, pitch, x, y);
+  device::Presented presentRegion(device::WindowId id, const std::uint32_t* pixels, int w, int h,
+                                  int pitch, int x, int y,
+                                  std::span<const device::Rect> parts) override {
+    for (const device::Rect& p : parts) sent += static_cast<double>(p.w) * p.h;
+    return HeadlessDevice::presentRegion(id, pixels, w, h, pitch, x, y, parts);
   }
   void presentWindow(device::WindowId id, const std::uint32_t* pixels, int w, int h,
                      int pitch) override {
