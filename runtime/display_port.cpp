@@ -33,7 +33,7 @@ device::Presented DisplayPort::presentParts(const std::uint32_t* pixels, int pit
   return device::Presented::Shown;
 }
 
-void FormDisplayPort::present(const std::uint32_t* pixels, int w, int h, int pitch,
+void FormDisplayPort::present(const std::uint32_t* pixels, int /*w*/, int /*h*/, int pitch,
                               const device::Rect& dst) {
   presentParts(pixels, pitch, dst, {&dst, 1});
 }

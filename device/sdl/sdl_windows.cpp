@@ -168,6 +168,9 @@ bool SdlDevice::syncMode() {
       return false;
     }
     const bool unmanaged = x11::keepFromWindowManager(screen_);
+    // An X11 window the desktop manages after all (XWayland's compositor does) asks once it
+    // is up: Weston places a window that asks before it is shown as an ordinary one.
+    fullscreenPending_ = x11::active() && !unmanaged;
     SDL_ShowWindow(screen_);
     SDL_RaiseWindow(screen_);
     // No window manager gives the keyboard to a window it does not manage.
