@@ -171,6 +171,7 @@ class SdlDevice : public Device {
   EventQueue pending_;
   // The desktop's last pointer event, for the event SDL makes of it.
   std::optional<x11::Pointer> desktopPointer_;
+  bool desktopMoved_ = false;  // the desktop said the pointer moved since SDL's last motion
   struct {
     std::uint32_t id = 0;  // of the SDL window
     Point at;

@@ -190,6 +190,10 @@ void SdlDevice::translate(const SDL_Event& ev) {
       pending_.closeAll(windows_);
       break;
     case SDL_SYSWMEVENT: {
+      // A move of the desktop's stands until SDL makes a motion of it (XInput 2 may say so
+      // twice, and SDL may pass other events on in between).
+      if (const auto change = x11::pointerChange(ev); change != x11::PointerChange::Nothing)
+        desktopMoved_ = change == x11::PointerChange::Moved;
       if (noteExposure(ev)) break;
       desktopPointer_.reset();
       x11::Pointer p;
@@ -252,9 +256,16 @@ void SdlDevice::translate(const SDL_Event& ev) {
       // Text without a key of its own (an input method's).
       pending_.chars(utf8ToCp1252(ev.text.text));
       break;
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+      const bool moved = desktopMoved_;
+      desktopMoved_ = false;
+      // The screen appearing or being moved into place under a still pointer is no move of
+      // the mouse: on X11 the saver hears only the desktop's own motions (SDL makes one of a
+      // crossing, and of a window that changed under the pointer).
+      if (screen_ != nullptr && x11::active() && !moved) break;
       pushMouse(EventKind::MouseMove, ev.motion.windowID, ev.motion.x, ev.motion.y, 1);
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = 0;

@@ -190,6 +190,27 @@ bool frameOffset(SDL_Window* window, int& dx, int& dy) {
   return true;
 }
 
+PointerChange pointerChange(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
+      e.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return PointerChange::Nothing;
+  }
+  const XEvent& xe = e.syswm.msg->msg.x11.event;
+  if (xe.type == MotionNotify) return PointerChange::Moved;
+  if (xe.type == EnterNotify || xe.type == LeaveNotify) return PointerChange::Crossed;
+  if (xe.type != GenericEvent) return PointerChange::Nothing;
+  // SDL takes the pointer through XInput 2 where the server has it.
+  static int xinput = -1;
+  if (xinput < 0) {
+    int event = 0, error = 0;
+    if (!XQueryExtension(xe.xcookie.display, "XInputExtension", &xinput, &event, &error))
+      xinput = 0;
+  }
+  constexpr int kXiMotion = 6;
+  const bool moved = xinput > 0 && xe.xcookie.extension == xinput && xe.xcookie.evtype == kXiMotion;
+  return moved ? PointerChange::Moved : PointerChange::Nothing;
+}
+
 bool pointerEvent(const SDL_Event& e, Pointer& out) {
   if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
       e.syswm.msg->subsystem != SDL_SYSWM_X11) {
@@ -250,6 +271,10 @@ bool frameOffset(SDL_Window*, int& dx, int& dy) {
 
 bool pointerEvent(const SDL_Event&, Pointer&) {
   return false;
+}
+
+PointerChange pointerChange(const SDL_Event&) {
+  return PointerChange::Nothing;
 }
 
 #endif

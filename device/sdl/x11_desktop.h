@@ -52,5 +52,9 @@ struct Pointer {
 };
 // False for any other event.
 bool pointerEvent(const SDL_Event& e, Pointer& out);
+// What a desktop event says of the pointer: that it moved, or that it crossed into or out of a
+// window, as a window appearing or moving under a still pointer makes it do.
+enum class PointerChange { Nothing, Moved, Crossed };
+PointerChange pointerChange(const SDL_Event& e);
 
 }  // namespace device::x11
