@@ -59,16 +59,21 @@ weston_alive() {
 # weston_program ARGS...: the program as a client of Weston, by the driver asked for. A Wayland
 # session gives its X11 clients the address of both displays.
 weston_program() {
-  local outer=$DISPLAY
+  local outer=$DISPLAY asan=${ASAN_OPTIONS-}
   export WAYLAND_DISPLAY=$WESTON_RUNTIME/$WESTON_SOCKET
   if [ "$GRIM_DRIVER" = wayland ]; then
     export SDL_VIDEODRIVER=wayland
     unset DISPLAY
+    # In the sanitizer build: SDL unloads the Wayland libraries when its video ends, and what
+    # they never freed is then unreachable, from frames that no suppression can name. The same
+    # flows run with leaks checked on X11.
+    [ -z "$asan" ] || export ASAN_OPTIONS="$asan:detect_leaks=0"
   else
     export SDL_VIDEODRIVER=x11 DISPLAY=$XWAYLAND_DISPLAY
   fi
   start_program "$@"
   export DISPLAY=$outer
+  [ -z "$asan" ] || export ASAN_OPTIONS="$asan"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
 
