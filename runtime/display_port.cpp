@@ -1,7 +1,5 @@
 #include "runtime/display_port.h"
 
-#include <vector>
-
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -43,13 +41,7 @@ device::Presented FormDisplayPort::presentParts(const std::uint32_t* pixels, int
                                                 std::span<const device::Rect> parts) {
   Form* f = rt_.formByHwnd(window_);
   if (f == nullptr) return device::Presented::Not;
-  std::vector<device::Rect> inClient(parts.begin(), parts.end());
-  for (device::Rect& p : inClient) {
-    p.x -= client_.x;
-    p.y -= client_.y;
-  }
-  return rt_.presentClient(*f, pixels, area.w, area.h, pitch, area.x - client_.x,
-                           area.y - client_.y, inClient);
+  return rt_.presentClient(*f, pixels, pitch, area, parts, {client_.x, client_.y});
 }
 
 }  // namespace rt

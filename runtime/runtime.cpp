@@ -192,17 +192,20 @@ std::optional<device::Rect> Runtime::clientScreenRect(std::int32_t hWnd) const {
   return device::Rect{r.x + fx, r.y + cy, std::max(0, r.w - 2 * fx), std::max(0, r.h - cy - fx)};
 }
 
-device::Presented Runtime::presentClient(Form& f, const std::uint32_t* pixels, int w, int h,
-                                         int pitch, int x, int y,
-                                         std::span<const device::Rect> parts) {
+device::Presented Runtime::presentClient(Form& f, const std::uint32_t* pixels, int pitch,
+                                         const device::Rect& area,
+                                         std::span<const device::Rect> parts,
+                                         device::Point client) {
   if (f.deviceWindow_ == 0) return device::Presented::Not;
-  const int dx = f.frameX(), dy = f.captionY();
+  // From the screen to the window's own pixels, frame and caption included.
+  const int dx = f.frameX() - client.x, dy = f.captionY() - client.y;
   std::vector<device::Rect> inWindow(parts.begin(), parts.end());
   for (device::Rect& p : inWindow) {
     p.x += dx;
     p.y += dy;
   }
-  return dev_.presentRegion(f.deviceWindow_, pixels, w, h, pitch, x + dx, y + dy, inWindow);
+  return dev_.presentRegion(f.deviceWindow_, pixels, area.w, area.h, pitch, area.x + dx,
+                            area.y + dy, inWindow);
 }
 
 device::Rect Runtime::controlScreenRect(const Control& c) const {

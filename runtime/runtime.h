@@ -119,10 +119,12 @@ class Runtime : public device::Host {
   // The client area of a loaded, visible window in screen pixels.
   std::optional<device::Rect> clientScreenRect(std::int32_t hWnd) const;
   Form* formByHwnd(std::int32_t hWnd) const;
-  // A form that draws itself puts its pixels on the screen here: w x h pixels at (x, y) of its
-  // client area, of which the parts (client pixels) are to be shown.
-  device::Presented presentClient(Form& f, const std::uint32_t* pixels, int w, int h, int pitch,
-                                  int x, int y, std::span<const device::Rect> parts);
+  // A form that draws itself puts its pixels on the screen here: the pixels shown at area, of
+  // which the parts are to be shown, both in screen pixels; client is the top-left of the
+  // form's client area on the screen.
+  device::Presented presentClient(Form& f, const std::uint32_t* pixels, int pitch,
+                                  const device::Rect& area, std::span<const device::Rect> parts,
+                                  device::Point client);
 
   struct MessageBoxWindow;
 

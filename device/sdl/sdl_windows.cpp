@@ -60,11 +60,7 @@ SdlDevice::Window* SdlDevice::findWindow(WindowId id) {
 
 SdlDevice::Window* SdlDevice::windowForSdl(std::uint32_t sdlId) {
   if (screen_ != nullptr) {
-    if (SDL_GetWindowID(screen_) != sdlId) return nullptr;
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-      if (it->desc.kind == WindowKind::Fullscreen && it->desc.visible) return &*it;
-    }
-    return nullptr;
+    return SDL_GetWindowID(screen_) == sdlId ? screenWindow() : nullptr;
   }
   for (Window& w : windows_) {
     if (w.own != nullptr && SDL_GetWindowID(w.own) == sdlId) return &w;
@@ -79,7 +75,7 @@ WindowId SdlDevice::createWindow(const WindowDesc& desc) {
     syncDesktopWindow(*findWindow(id));
     if (desc.visible) focusActive();
   } else if (desc.visible && !modeChanged) {
-    composeScreen({SDL_Rect{desc.rect.x, desc.rect.y, desc.rect.w, desc.rect.h}});
+    composeScreen({toSdl(desc.rect)});
   }
   return id;
 }
@@ -99,8 +95,7 @@ void SdlDevice::updateWindow(WindowId id, const WindowDesc& desc) {
   const bool moved = old.rect.x != desc.rect.x || old.rect.y != desc.rect.y ||
                      old.rect.w != desc.rect.w || old.rect.h != desc.rect.h;
   if (moved || old.visible != desc.visible) {
-    composeScreen({SDL_Rect{old.rect.x, old.rect.y, old.rect.w, old.rect.h},
-                   SDL_Rect{desc.rect.x, desc.rect.y, desc.rect.w, desc.rect.h}});
+    composeScreen({toSdl(old.rect), toSdl(desc.rect)});
   }
   if (desc.kind == WindowKind::Fullscreen && desc.title != old.title) {
     SDL_SetWindowTitle(screen_, cp1252ToUtf8(desc.title).c_str());
@@ -115,8 +110,7 @@ void SdlDevice::raiseWindow(WindowId id) {
   if (top == nullptr) return;
   Window& w = *top;
   if (screen_ != nullptr) {
-    if (w.desc.visible)
-      composeScreen({SDL_Rect{w.desc.rect.x, w.desc.rect.y, w.desc.rect.w, w.desc.rect.h}});
+    if (w.desc.visible) composeScreen({toSdl(w.desc.rect)});
   } else if (w.own != nullptr) {
     focusActive();
   }
@@ -129,7 +123,7 @@ void SdlDevice::destroyWindow(WindowId id) {
   const bool wasVisible = gone->desc.visible;
   closeDesktopWindow(*gone);
   syncMode();
-  if (screen_ != nullptr && wasVisible) composeScreen({SDL_Rect{r.x, r.y, r.w, r.h}});
+  if (screen_ != nullptr && wasVisible) composeScreen({toSdl(r)});
   if (screen_ == nullptr && wasVisible) focusActive();
 }
 
@@ -145,16 +139,10 @@ void SdlDevice::focusActive() {
 }
 
 bool SdlDevice::syncMode() {
-  const bool wanted = std::any_of(windows_.begin(), windows_.end(), [](const Window& w) {
-    return w.desc.kind == WindowKind::Fullscreen && w.desc.visible;
-  });
-  if (wanted == (screen_ != nullptr)) return false;
-  if (wanted) {
+  const Window* shown = screenWindow();
+  if ((shown != nullptr) == (screen_ != nullptr)) return false;
+  if (shown != nullptr) {
     for (Window& w : windows_) closeDesktopWindow(w);
-    std::string title;
-    for (const Window& w : windows_) {
-      if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible) title = w.desc.title;
-    }
     // On X11 it is a window over the whole display that no window manager frames or moves,
     // which is full screen already: asking SDL for more would have it wait for a window manager
     // that may not be there. Elsewhere the desktop is asked for full screen from the start.
@@ -162,7 +150,7 @@ bool SdlDevice::syncMode() {
     SDL_GetDisplayBounds(0, &b);
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
     if (!x11::active()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    screen_ = SDL_CreateWindow(cp1252ToUtf8(title).c_str(), b.x, b.y, b.w, b.h, flags);
+    screen_ = SDL_CreateWindow(cp1252ToUtf8(shown->desc.title).c_str(), b.x, b.y, b.w, b.h, flags);
     if (screen_ == nullptr) {
       std::fprintf(stderr, "grimsaver: cannot open the full-screen window: %s\n", SDL_GetError());
       return false;
@@ -178,11 +166,8 @@ bool SdlDevice::syncMode() {
     applyGrab();
     // Only what has pixels already, and the desktop around a full-screen window smaller than the
     // screen: the rest is the window's black until its first picture.
-    std::vector<SDL_Rect> parts{b.w > 0 ? SDL_Rect{0, 0, b.w, b.h} : SDL_Rect{}};
-    for (const Window& w : windows_) {
-      if (w.desc.kind == WindowKind::Fullscreen && w.desc.visible)
-        parts = outside(parts.front(), toSdl(w.desc.rect));
-    }
+    std::vector<SDL_Rect> parts =
+        outside(b.w > 0 ? SDL_Rect{0, 0, b.w, b.h} : SDL_Rect{}, toSdl(shown->desc.rect));
     for (const Window& w : windows_) {
       if (w.desc.visible && !w.pixels.empty()) parts.push_back(toSdl(w.desc.rect));
     }
@@ -488,7 +473,7 @@ void SdlDevice::rekeep(Window& f, SDL_Surface* s, bool presenting, std::vector<S
     f.h = r.h;
     f.direct = false;
     f.kept = {};
-    done.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    done.push_back(toSdl(r));
     return;
   }
   // What no other window covers shows the window itself: all of the screen when the screen

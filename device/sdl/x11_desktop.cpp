@@ -29,6 +29,15 @@ bool native(SDL_Window* w, Native& out) {
   return out.display != nullptr && out.window != 0;
 }
 
+// The X11 event an SDL_SYSWMEVENT passes on; nullptr for any other event.
+const XEvent* desktopEvent(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
+      e.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return &e.syswm.msg->msg.x11.event;
+}
+
 bool viewable(const Native& n) {
   XWindowAttributes a;
   return XGetWindowAttributes(n.display, n.window, &a) != 0 && a.map_state == IsViewable;
@@ -119,11 +128,9 @@ unsigned long nextRequest(SDL_Window* window) {
 }
 
 bool exposure(const SDL_Event& e, unsigned long& serial) {
-  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
-      e.syswm.msg->subsystem != SDL_SYSWM_X11 || e.syswm.msg->msg.x11.event.type != Expose) {
-    return false;
-  }
-  serial = e.syswm.msg->msg.x11.event.xexpose.serial;
+  const XEvent* xe = desktopEvent(e);
+  if (xe == nullptr || xe->type != Expose) return false;
+  serial = xe->xexpose.serial;
   return true;
 }
 
@@ -191,11 +198,9 @@ bool frameOffset(SDL_Window* window, int& dx, int& dy) {
 }
 
 PointerChange pointerChange(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
-      e.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return PointerChange::Nothing;
-  }
-  const XEvent& xe = e.syswm.msg->msg.x11.event;
+  const XEvent* event = desktopEvent(e);
+  if (event == nullptr) return PointerChange::Nothing;
+  const XEvent& xe = *event;
   if (xe.type == MotionNotify) return PointerChange::Moved;
   if (xe.type == EnterNotify || xe.type == LeaveNotify) return PointerChange::Crossed;
   if (xe.type != GenericEvent) return PointerChange::Nothing;
@@ -212,11 +217,9 @@ PointerChange pointerChange(const SDL_Event& e) {
 }
 
 bool pointerEvent(const SDL_Event& e, Pointer& out) {
-  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr ||
-      e.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  const XEvent& xe = e.syswm.msg->msg.x11.event;
+  const XEvent* event = desktopEvent(e);
+  if (event == nullptr) return false;
+  const XEvent& xe = *event;
   switch (xe.type) {
     case MotionNotify:
       out = {xe.xmotion.x_root, xe.xmotion.y_root, xe.xmotion.x, xe.xmotion.y, true};
